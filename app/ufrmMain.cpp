@@ -24,6 +24,7 @@ TfrmMain::TfrmMain(const MainWindowOptions& options, QWidget* parent)
     createComponents();
     createLinkComponents();
     connectPanes();
+    connectFloatingPanes();
     FormCreate();
 }
 

@@ -93,7 +93,8 @@ void TfrmMain::createComponents() {
     fillingLayout(Panel4)->addWidget(recordPane);
     leftColumn->addWidget(Panel4, 1);
 
-    Panel5 = new TBevelPanel(TBevelPanel::bvRaised, TBevelPanel::bvLowered, Splitter1);
+    // The chart's side sits in a lowered outer bevel with a raised inner one.
+    Panel5 = new TBevelPanel(TBevelPanel::bvLowered, TBevelPanel::bvRaised, Splitter1);
     Panel5->setObjectName(QStringLiteral("Panel5"));
     Panel5->setMinimumWidth(splitterMinSize);
     chartPane = new TChartPane(Panel5);
