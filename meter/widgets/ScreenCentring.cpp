@@ -16,14 +16,8 @@ QMargins frameMarginsOf(const QWidget* w) {
     return handle != nullptr ? handle->frameMargins() : QMargins();
 }
 
-// The window's own frame once known; before, that of a shown window of the program
-// (the window manager decorates them alike).
-QMargins expectedFrame(QWidget* window) {
-    window->winId();
-    const QMargins own = frameMarginsOf(window);
-    if (!own.isNull()) {
-        return own;
-    }
+// The frame of a shown window of the program: the window manager decorates them alike.
+QMargins otherWindowsFrame(const QWidget* window) {
     for (const QWidget* other : QApplication::topLevelWidgets()) {
         if (other != window && other->isVisible()) {
             const QMargins m = frameMarginsOf(other);
@@ -48,20 +42,34 @@ public:
             return;
         }
         const QRect area = screen->geometry();
-        const QMargins frame = expectedFrame(m_window);
-        const QSize outer = m_window->size().grownBy(frame);
-        m_placedOuter = outer;
-        // A window's position is that of its frame.
-        m_window->move(area.x() + area.width() / 2 - outer.width() / 2,
-                       area.y() + area.height() / 2 - outer.height() / 2);
+        // Asking the window system for the window's own frame would create the window,
+        // and a created window is placed by its client area.
+        const bool created = m_window->testAttribute(Qt::WA_WState_Created);
+        const QMargins own = created ? frameMarginsOf(m_window) : QMargins();
+        const QMargins frame = own.isNull() ? otherWindowsFrame(m_window) : own;
+        m_placedOuter = m_window->size().grownBy(frame);
+        QPoint corner(area.x() + area.width() / 2 - m_placedOuter.width() / 2,
+                      area.y() + area.height() / 2 - m_placedOuter.height() / 2);
+        if (created && own.isNull()) {
+            // Created but not yet framed: the position is the client area's, and the
+            // frame will go round it.
+            corner += QPoint(frame.left(), frame.top());
+        }
+        // Otherwise a window's position is that of its frame.
+        m_window->move(corner);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_window && (event->type() == QEvent::Show ||
-                                    event->type() == QEvent::Resize ||
-                                    event->type() == QEvent::Move)) {
-            const QSize outer = m_window->size().grownBy(expectedFrame(m_window));
+        // A framed window that was placed by its client area hears only of its
+        // activation once the frame is there.
+        const QEvent::Type type = event->type();
+        if (watched == m_window &&
+            (type == QEvent::Show || type == QEvent::Resize || type == QEvent::Move ||
+             type == QEvent::WindowActivate)) {
+            const QMargins own = frameMarginsOf(m_window);
+            const QSize outer =
+                m_window->size().grownBy(own.isNull() ? otherWindowsFrame(m_window) : own);
             if (outer != m_placedOuter) {
                 place();
             }
