@@ -4,6 +4,7 @@
 // Run it under xvfb-run to see the window as on a screen.
 #include "ManualDeviceWatcher.h"
 #include "MsgDlg.h"
+#include "ProcessEventsFor.h"
 #include "SimControl.h"
 #include "TMessageForm.h"
 #include "ufrmMain.h"
@@ -19,11 +20,7 @@
 namespace {
 
 void wait(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
+    processEventsFor(ms);
 }
 
 } // namespace

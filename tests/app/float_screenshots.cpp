@@ -4,6 +4,7 @@
 // screen into the folder given (default: the current one) and prints the geometry it
 // sees. Run it under xvfb-run with a window manager for real frames.
 #include "MsgDlg.h"
+#include "ProcessEventsFor.h"
 #include "SimControl.h"
 #include "TCEdit.h"
 #include "TChartPane.h"
@@ -29,11 +30,7 @@
 namespace {
 
 void wait(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
+    processEventsFor(ms);
 }
 
 void printGeometry(const char* what, const QWidget& w) {
