@@ -3,6 +3,7 @@
 // and the missing-library box, to see where they appear. Saves pictures of the whole
 // screen into the folder given (default: the current one) and prints the geometry it
 // sees. Run it under xvfb-run with a window manager for real frames.
+#include "AppIcon.h"
 #include "MsgDlg.h"
 #include "ProcessEventsFor.h"
 #include "SimControl.h"
@@ -61,6 +62,7 @@ void whenFloating(TfrmMain& window, std::function<void(TfrmSuperContainer&)> act
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VELOR"));
+    QApplication::setWindowIcon(appIcon());
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
     const auto shoot = [&](const char* name) {
         wait(300);

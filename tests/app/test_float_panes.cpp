@@ -2,11 +2,14 @@
 // working and receiving readings there, and comes back exactly as it was.
 #include "AppTestSupport.h"
 #include "ChartView.h"
+#include "ManualDeviceWatcher.h"
+#include "SimControl.h"
 #include "TBevelPanel.h"
 #include "TCEdit.h"
 #include "TChartPane.h"
 #include "TRecordPane.h"
 #include "TfrmSuperContainer.h"
+#include "uCP2110.h"
 #include "uCharControl.h"
 
 #include <QAction>
@@ -370,4 +373,46 @@ TEST_F(FloatPaneTest, AfterComingBackTheSplitterStillSharesTheWidth) {
         EXPECT_EQ(chart().width(), window->Panel5->contentsRect().width());
         EXPECT_EQ(chart().width(), 940 - 3 - left - 4);
     }
+}
+
+// The real link: the reader thread's hand-off is served by the floating window's
+// modal loop, so the simulated meter's readings keep arriving in grid and chart.
+TEST(FloatPaneOnTheBridge, TheLinksDeliveriesReachTheFloatingGrid) {
+    testApp(); // before the library is looked for next to the program
+    SimControl sim;
+    MainWindowOptions options;
+    options.decimalSeparator = u'.';
+    options.bridgeLibraryName = QString::fromLatin1(SimControl::fileName);
+    options.deviceWatcher = [] { return std::make_unique<ManualDeviceWatcher>(); };
+    TfrmMain window(options);
+    window.show();
+    QTest::mouseClick(window.btnConnect, Qt::LeftButton);
+    ASSERT_TRUE(window.CP21101->Connected());
+    const QAbstractItemModel* rows = window.recordPane->DBGrid1->model();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->rowCount() >= 1; }, 5000));
+
+    int atStart = -1;
+    int atEnd = -1;
+    std::int64_t pointsAtStart = 0;
+    std::int64_t pointsAtEnd = 0;
+    whileFloating(window, [&](TfrmSuperContainer& floating) {
+        atStart = rows->rowCount();
+        pointsAtStart = window.chartPane->chartView()->pointCount(0);
+        // The meter sends a frame every half second; wait for three more.
+        auto* check = new QTimer(&floating);
+        QObject::connect(check, &QTimer::timeout, &floating, [&, check] {
+            if (rows->rowCount() >= atStart + 3) {
+                check->stop();
+                atEnd = rows->rowCount();
+                pointsAtEnd = window.chartPane->chartView()->pointCount(0);
+                floating.close();
+            }
+        });
+        check->start(10);
+    });
+    window.btnRecordFlyClick();
+    EXPECT_GE(atEnd, atStart + 3);
+    EXPECT_GE(pointsAtEnd, pointsAtStart + 3);
+    EXPECT_EQ(window.Panel4->parentWidget(), window.Panel1);
+    window.CP21101->Disconnect();
 }
