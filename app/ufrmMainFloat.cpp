@@ -113,9 +113,8 @@ void TfrmMain::FloatPanel(QWidget* pane, QWidget* home) {
 void TfrmMain::btnFlyClick() {
     TChartPane* pane = chartPane;
     showDockedButtons(pane->ToolBar2, pane->btnFly, pane->btnChartZoomOut, false);
-    const auto afterwards = qScopeGuard([pane] {
-        showDockedButtons(pane->ToolBar2, pane->btnFly, pane->btnChartZoomOut, true);
-    });
+    const auto afterwards = qScopeGuard(
+        [pane] { showDockedButtons(pane->ToolBar2, pane->btnFly, pane->btnChartZoomOut, true); });
     FloatPanel(chartPane, Panel5);
 }
 

@@ -64,9 +64,8 @@ protected:
         // A framed window that was placed by its client area hears only of its
         // activation once the frame is there.
         const QEvent::Type type = event->type();
-        if (watched == m_window &&
-            (type == QEvent::Show || type == QEvent::Resize || type == QEvent::Move ||
-             type == QEvent::WindowActivate)) {
+        if (watched == m_window && (type == QEvent::Show || type == QEvent::Resize ||
+                                    type == QEvent::Move || type == QEvent::WindowActivate)) {
             const QMargins own = frameMarginsOf(m_window);
             const QSize outer =
                 m_window->size().grownBy(own.isNull() ? otherWindowsFrame(m_window) : own);

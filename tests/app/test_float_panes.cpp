@@ -238,8 +238,8 @@ TEST_F(FloatPaneTest, WhileTheChartFloatsItsToolBarPagesAndSavesThePictureOfTheB
         QApplication::processEvents();
         floatingChart = chart().Chart1->size();
         QTest::mouseClick(chart().btnSave, Qt::LeftButton);
-        for (QToolButton* b : {chart().btnFirst, chart().btnNext, chart().btnLast,
-                               chart().btnPrevious}) {
+        for (QToolButton* b :
+             {chart().btnFirst, chart().btnNext, chart().btnLast, chart().btnPrevious}) {
             QTest::mouseClick(b, Qt::LeftButton);
             pages << chart().edtCurPage->text();
         }
