@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QMargins>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -61,24 +62,45 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        // A framed window that was placed by its client area hears only of its
-        // activation once the frame is there.
         const QEvent::Type type = event->type();
         if (watched == m_window && (type == QEvent::Show || type == QEvent::Resize ||
                                     type == QEvent::Move || type == QEvent::WindowActivate)) {
-            const QMargins own = frameMarginsOf(m_window);
-            const QSize outer =
-                m_window->size().grownBy(own.isNull() ? otherWindowsFrame(m_window) : own);
-            if (outer != m_placedOuter) {
-                place();
-            }
+            check();
         }
         return false;
     }
 
 private:
+    void check() {
+        const QMargins own = frameMarginsOf(m_window);
+        const QSize outer =
+            m_window->size().grownBy(own.isNull() ? otherWindowsFrame(m_window) : own);
+        if (outer != m_placedOuter) {
+            place();
+        }
+        // The window manager frames a window a moment after it is mapped, and a window
+        // placed by its client area is not told: look again for a little while.
+        if (own.isNull() && m_window->isVisible() && m_framePolls < maxFramePolls) {
+            if (m_framePoll == nullptr) {
+                m_framePoll = new QTimer(this);
+                m_framePoll->setInterval(20);
+                connect(m_framePoll, &QTimer::timeout, this, [this] {
+                    ++m_framePolls;
+                    check();
+                });
+            }
+            m_framePoll->start();
+        } else if (m_framePoll != nullptr) {
+            m_framePoll->stop();
+        }
+    }
+
+    static constexpr int maxFramePolls = 100;
+
     QWidget* m_window;
     QSize m_placedOuter;
+    QTimer* m_framePoll = nullptr;
+    int m_framePolls = 0;
 };
 
 } // namespace

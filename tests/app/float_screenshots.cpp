@@ -101,6 +101,9 @@ int main(int argc, char** argv) {
         window.recordPane->DBGrid1->horizontalHeader()->resizeSection(1, 260);
         shoot("float-3-grid.png");
         printGeometry("floating grid window", floating);
+        floating.showNormal();
+        wait(500);
+        printGeometry("floating grid window restored", floating);
         floating.close();
     });
     QTest::mouseClick(window.recordPane->btnRecordFly, Qt::LeftButton);
