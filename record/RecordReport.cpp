@@ -80,8 +80,7 @@ std::vector<ReportText> RecordReport::pageItems(int page) const {
     }
     for (const rl::Column& c : rl::columns) {
         items.push_back({inBand(top, c.left, 0, c.width, rl::headerBandHeight),
-                         QString::fromLatin1(c.header), Qt::AlignCenter, rl::textPointSize,
-                         true});
+                         QString::fromLatin1(c.header), Qt::AlignCenter, rl::textPointSize, true});
     }
     top += rl::headerBandHeight;
     for (int i = 0; i < rows.count; ++i) {

@@ -41,9 +41,8 @@ inline constexpr double cellPadding = 0.5;
 
 // Data lines that fit between the column titles and the footer.
 constexpr int dataLinesBelow(double bandsAbove) {
-    return static_cast<int>((paperHeight - marginTop - marginBottom - bandsAbove -
-                             footerBandHeight) /
-                            dataBandHeight);
+    return static_cast<int>(
+        (paperHeight - marginTop - marginBottom - bandsAbove - footerBandHeight) / dataBandHeight);
 }
 inline constexpr int firstPageRows = dataLinesBelow(titleBandHeight + headerBandHeight);
 inline constexpr int laterPageRows = dataLinesBelow(headerBandHeight);
@@ -51,7 +50,7 @@ static_assert(firstPageRows == 41 && laterPageRows == 44);
 
 // One column of the column titles and the data band.
 struct Column {
-    double left;  // from the band's left edge
+    double left; // from the band's left edge
     double width;
     const char* header;
     RecordField field;

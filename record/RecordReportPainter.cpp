@@ -20,7 +20,10 @@ namespace {
 constexpr int pdfResolution = 600;
 
 QFont reportFont(double pointSize, double pxPerMm, const QPaintDevice* device) {
-    QFont font(QStringLiteral("Arial"));
+    QFont font;
+    // Where Arial is missing, a face with its metrics keeps every text in its cell.
+    font.setFamilies(
+        {QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
     font.setStyleHint(QFont::SansSerif);
     // The painter turns points into pixels at the device's resolution; the paper may be
     // drawn at another scale (a zoomed preview), which the size makes up for.
@@ -83,14 +86,14 @@ QRectF reportPaperRect(const QPagedPaintDevice& device) {
     const QRectF paint = layout.paintRectPixels(dpi);
     // The painter's origin is the paintable area's corner; the paper starts above and
     // left of it by the margins.
-    const double scale = std::min({full.width() / rl::paperWidth, full.height() / rl::paperHeight,
-                                   dpi / 25.4});
+    const double scale =
+        std::min({full.width() / rl::paperWidth, full.height() / rl::paperHeight, dpi / 25.4});
     return QRectF(full.left() - paint.left(), full.top() - paint.top(), rl::paperWidth * scale,
                   rl::paperHeight * scale);
 }
 
-bool streamRecordReport(const RecordReport& report, QPagedPaintDevice& device,
-                        QPainter& painter, int first, int last, const ReportProgress& progress) {
+bool streamRecordReport(const RecordReport& report, QPagedPaintDevice& device, QPainter& painter,
+                        int first, int last, const ReportProgress& progress) {
     first = std::max(first, 1);
     last = std::min(last, report.pageCount());
     const QRectF paper = reportPaperRect(device);
@@ -119,8 +122,8 @@ ReportExportResult exportRecordReportPdf(const RecordReport& report, const QStri
     {
         QPdfWriter writer(&file);
         writer.setResolution(pdfResolution);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                         QMarginsF(0, 0, 0, 0)));
+        writer.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         writer.setTitle(QStringLiteral("Data"));
         writer.setCreator(QStringLiteral("VELOR"));
         QPainter painter;

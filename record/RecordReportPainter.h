@@ -28,9 +28,8 @@ using ReportProgress = std::function<bool(int done, int total)>;
 
 // Paints pages first … last onto a paged device whose painter is active, starting a new
 // page before each but the first. False when progress asked to stop.
-bool streamRecordReport(const RecordReport& report, QPagedPaintDevice& device,
-                        QPainter& painter, int first, int last,
-                        const ReportProgress& progress = {});
+bool streamRecordReport(const RecordReport& report, QPagedPaintDevice& device, QPainter& painter,
+                        int first, int last, const ReportProgress& progress = {});
 
 struct ReportExportResult {
     bool ok = false;

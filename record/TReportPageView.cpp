@@ -16,8 +16,8 @@ namespace rl = reportlayout;
 
 namespace {
 
-constexpr int gap = 12;     // desk between the pages and around them
-constexpr int shadow = 3;   // the paper's shadow on the desk
+constexpr int gap = 12;   // desk between the pages and around them
+constexpr int shadow = 3; // the paper's shadow on the desk
 constexpr double zoomStep = 1.25;
 
 } // namespace
@@ -60,9 +60,8 @@ long long TReportPageView::pageStride() const {
 QRect TReportPageView::pageRect(int page) const {
     const QSize size = pageSize();
     const int contentWidth = size.width() + 2 * gap;
-    const int left = contentWidth <= viewport()->width()
-                         ? (viewport()->width() - size.width()) / 2
-                         : gap - horizontalScrollBar()->value();
+    const int left = contentWidth <= viewport()->width() ? (viewport()->width() - size.width()) / 2
+                                                         : gap - horizontalScrollBar()->value();
     const long long top = gap + (page - 1) * pageStride() - verticalScrollBar()->value();
     // Pages far out of view are clamped; they are never painted.
     const long long clamped = std::clamp<long long>(top, INT_MIN / 2, INT_MAX / 2);
@@ -121,8 +120,8 @@ void TReportPageView::zoomOut() {
 void TReportPageView::applyZoom(double factor) {
     factor = std::clamp(factor, minZoom, maxZoom);
     // The scroll bars count in int: a long report is held to a zoom that still fits.
-    const double limit = (INT_MAX / 2.0) / std::max(1, pageCount()) /
-                         (rl::paperHeight * pixelsPerMm(1.0) + gap);
+    const double limit =
+        (INT_MAX / 2.0) / std::max(1, pageCount()) / (rl::paperHeight * pixelsPerMm(1.0) + gap);
     factor = std::min(factor, std::max(minZoom, limit));
     const int page = m_current;
     const bool changed = factor != m_factor;

@@ -133,17 +133,17 @@ void TReportPreview::createToolBar() {
         }
         showZoom(m_view->zoomFactor());
     });
-    actZoomOut = addAction(QStringLiteral("Zoom out"), QKeySequence::ZoomOut,
-                           [this] { m_view->zoomOut(); });
-    actZoomIn = addAction(QStringLiteral("Zoom in"), QKeySequence::ZoomIn,
-                          [this] { m_view->zoomIn(); });
+    actZoomOut =
+        addAction(QStringLiteral("Zoom out"), QKeySequence::ZoomOut, [this] { m_view->zoomOut(); });
+    actZoomIn =
+        addAction(QStringLiteral("Zoom in"), QKeySequence::ZoomIn, [this] { m_view->zoomIn(); });
     toolBar->addSeparator();
-    actPageSetup = addAction(QStringLiteral("Page setup…"), QKeySequence(),
-                             &TReportPreview::pageSetup);
-    actPrint = addAction(QStringLiteral("Print…"), QKeySequence::Print,
-                         &TReportPreview::printReport);
-    actExportPdf = addAction(QStringLiteral("Export PDF…"), QKeySequence(),
-                             &TReportPreview::exportPdf);
+    actPageSetup =
+        addAction(QStringLiteral("Page setup…"), QKeySequence(), &TReportPreview::pageSetup);
+    actPrint =
+        addAction(QStringLiteral("Print…"), QKeySequence::Print, &TReportPreview::printReport);
+    actExportPdf =
+        addAction(QStringLiteral("Export PDF…"), QKeySequence(), &TReportPreview::exportPdf);
     toolBar->addSeparator();
     actClose = addAction(QStringLiteral("Close"), QKeySequence(), &QDialog::accept);
 }

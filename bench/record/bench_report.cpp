@@ -8,10 +8,10 @@
 #include "TReportPreview.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QDateTime>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -50,8 +50,10 @@ const RecordTable& table(int rows) {
         }
         RecordTable::EncodedRow row;
         row.hasNumber = true;
-        row.texts = {t.internText(u"Cp"), 0, t.internText(u"nF"), t.internText(u"D"),
-                     t.internText(u"0.029"), t.internText(QString()), t.internText(u"1KHz")};
+        row.texts = {t.internText(u"Cp"),    0,
+                     t.internText(u"nF"),    t.internText(u"D"),
+                     t.internText(u"0.029"), t.internText(QString()),
+                     t.internText(u"1KHz")};
         std::mt19937 rng(7);
         t.beginAppendBatch();
         for (int i = 1; i <= rows; ++i) {
@@ -167,9 +169,9 @@ void BM_ReportPdf(benchmark::State& state) {
             break;
         }
     }
-    state.counters["pages/s"] = benchmark::Counter(
-        static_cast<double>(report.pageCount()) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate);
+    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(report.pageCount()) *
+                                                       static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ReportPdf)
     ->Arg(41 + 44 * 99)

@@ -25,8 +25,8 @@ inline void fillManyRows(RecordTable& table, int n) {
     RecordTable::EncodedRow row;
     row.hasNumber = true;
     row.time = table.encodeTime(u"2026-12-12 10:00:00");
-    const QString texts[] = {QStringLiteral("Cs"), QStringLiteral("123.45"), QStringLiteral("nF"),
-                             QStringLiteral("D"),  QStringLiteral("0.029"),  QString(),
+    const QString texts[] = {QStringLiteral("Cs"),  QStringLiteral("123.45"), QStringLiteral("nF"),
+                             QStringLiteral("D"),   QStringLiteral("0.029"),  QString(),
                              QStringLiteral("1KHz")};
     for (std::size_t f = 0; f < row.texts.size(); ++f) {
         row.texts[f] = table.internText(texts[f]);

@@ -59,9 +59,9 @@ inline PdfInfo pdfInfo(const QString& file) {
 // The non-empty lines of one page as pdftotext -layout lays them out, trimmed.
 inline QStringList pdfPageLines(const QString& file, int page) {
     const QString text =
-        runPoppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"),
-                                                 QString::number(page), QStringLiteral("-l"),
-                                                 QString::number(page), file, QStringLiteral("-")});
+        runPoppler(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
+                    QStringLiteral("-l"), QString::number(page), file, QStringLiteral("-")});
     QStringList lines;
     for (const QString& line : text.split(u'\n')) {
         const QString trimmed = line.trimmed().remove(u'\f');

@@ -61,13 +61,11 @@ TEST_P(ReportPaging, PagesRowsAndFooters) {
 
 INSTANTIATE_TEST_SUITE_P(
     Report, ReportPaging,
-    ::testing::Values(PagingCase{0, 1, {0, 0}, {0, 0}, "1/1"},
-                      PagingCase{1, 1, {0, 1}, {0, 1}, "1/1"},
-                      PagingCase{41, 1, {0, 41}, {0, 41}, "1/1"},
-                      PagingCase{42, 2, {0, 41}, {41, 1}, "2/2"},
-                      PagingCase{85, 2, {0, 41}, {41, 44}, "2/2"},
-                      PagingCase{86, 3, {0, 41}, {85, 1}, "3/3"},
-                      PagingCase{1000000, 22728, {0, 41}, {999985, 15}, "22728/22728"}));
+    ::testing::Values(
+        PagingCase{0, 1, {0, 0}, {0, 0}, "1/1"}, PagingCase{1, 1, {0, 1}, {0, 1}, "1/1"},
+        PagingCase{41, 1, {0, 41}, {0, 41}, "1/1"}, PagingCase{42, 2, {0, 41}, {41, 1}, "2/2"},
+        PagingCase{85, 2, {0, 41}, {41, 44}, "2/2"}, PagingCase{86, 3, {0, 41}, {85, 1}, "3/3"},
+        PagingCase{1000000, 22728, {0, 41}, {999985, 15}, "22728/22728"}));
 
 TEST(ReportPaging, AnyPageOfAMillionRowsIsKnownWithoutTheOthers) {
     EXPECT_EQ(RecordReport::pageCountFor(1000000), 22728);
@@ -127,25 +125,25 @@ constexpr auto topLeft = Qt::AlignLeft | Qt::AlignTop;
 
 INSTANTIATE_TEST_SUITE_P(
     Report, ReportItems,
-    ::testing::Values(
-        ItemCase{"title", 1, 84, 11, 42, 5, "Data", Qt::AlignCenter, 12, false},
-        ItemCase{"date", 1, 167, 22, 19, 5, "4 Mar 2026", topLeft, 10, false},
-        ItemCase{"time", 1, 186, 22, 12, 5, "21:05", topLeft, 10, false},
-        ItemCase{"headerNo", 1, 6, 28, 14, 6, "NO.", Qt::AlignCenter, 10, true},
-        ItemCase{"headerTime", 1, 20, 28, 35, 6, "Time", Qt::AlignCenter, 10, true},
-        ItemCase{"headerFreq", 1, 187, 28, 18, 6, "Freq", Qt::AlignCenter, 10, true},
-        ItemCase{"firstNo", 1, 6, 34, 14, 6, "1", bottomRight, 10, true},
-        ItemCase{"firstTime", 1, 20, 34, 35, 6, "2026-12-12 10:01:00", bottomCentre, 10, true},
-        ItemCase{"firstMValue", 1, 77, 34, 22, 6, "v1", bottomCentre, 10, true},
-        ItemCase{"firstSUnit", 1, 165, 34, 22, 6, "", bottomCentre, 10, true},
-        ItemCase{"firstFreq", 1, 187, 34, 18, 6, "1KHz", Qt::AlignCenter, 10, true},
-        ItemCase{"row41No", 1, 6, 274, 14, 6, "41", bottomRight, 10, true},
-        ItemCase{"footer1", 1, 180, 282, 25, 5, "1/3", topLeft, 10, false},
-        ItemCase{"page2Header", 2, 99, 10, 22, 6, "MUnit", Qt::AlignCenter, 10, true},
-        ItemCase{"page2FirstNo", 2, 6, 16, 14, 6, "42", bottomRight, 10, true},
-        ItemCase{"page2LastNo", 2, 6, 274, 14, 6, "85", bottomRight, 10, true},
-        ItemCase{"page3OnlyMValue", 3, 77, 16, 22, 6, "v86", bottomCentre, 10, true},
-        ItemCase{"footer3", 3, 180, 282, 25, 5, "3/3", topLeft, 10, false}),
+    ::testing::Values(ItemCase{"title", 1, 84, 11, 42, 5, "Data", Qt::AlignCenter, 12, false},
+                      ItemCase{"date", 1, 167, 22, 19, 5, "4 Mar 2026", topLeft, 10, false},
+                      ItemCase{"time", 1, 186, 22, 12, 5, "21:05", topLeft, 10, false},
+                      ItemCase{"headerNo", 1, 6, 28, 14, 6, "NO.", Qt::AlignCenter, 10, true},
+                      ItemCase{"headerTime", 1, 20, 28, 35, 6, "Time", Qt::AlignCenter, 10, true},
+                      ItemCase{"headerFreq", 1, 187, 28, 18, 6, "Freq", Qt::AlignCenter, 10, true},
+                      ItemCase{"firstNo", 1, 6, 34, 14, 6, "1", bottomRight, 10, true},
+                      ItemCase{"firstTime", 1, 20, 34, 35, 6, "2026-12-12 10:01:00", bottomCentre,
+                               10, true},
+                      ItemCase{"firstMValue", 1, 77, 34, 22, 6, "v1", bottomCentre, 10, true},
+                      ItemCase{"firstSUnit", 1, 165, 34, 22, 6, "", bottomCentre, 10, true},
+                      ItemCase{"firstFreq", 1, 187, 34, 18, 6, "1KHz", Qt::AlignCenter, 10, true},
+                      ItemCase{"row41No", 1, 6, 274, 14, 6, "41", bottomRight, 10, true},
+                      ItemCase{"footer1", 1, 180, 282, 25, 5, "1/3", topLeft, 10, false},
+                      ItemCase{"page2Header", 2, 99, 10, 22, 6, "MUnit", Qt::AlignCenter, 10, true},
+                      ItemCase{"page2FirstNo", 2, 6, 16, 14, 6, "42", bottomRight, 10, true},
+                      ItemCase{"page2LastNo", 2, 6, 274, 14, 6, "85", bottomRight, 10, true},
+                      ItemCase{"page3OnlyMValue", 3, 77, 16, 22, 6, "v86", bottomCentre, 10, true},
+                      ItemCase{"footer3", 3, 180, 282, 25, 5, "3/3", topLeft, 10, false}),
     [](const ::testing::TestParamInfo<ItemCase>& p) { return p.param.what; });
 
 TEST(ReportItems, ColumnsTileTheBandAndDataStaysAboveTheFooter) {
@@ -166,8 +164,8 @@ TEST(ReportItems, ColumnsTileTheBandAndDataStaysAboveTheFooter) {
             }
         }
         // The header's cells, left to right, touch each other from 6 to 205 mm.
-        for (const char* header : {"NO.", "Time", "MMode", "MValue", "MUnit", "SMode",
-                                   "SValue", "SUnit", "Freq"}) {
+        for (const char* header :
+             {"NO.", "Time", "MMode", "MValue", "MUnit", "SMode", "SValue", "SUnit", "Freq"}) {
             const auto it = std::find_if(items.begin(), items.end(), [&](const ReportText& t) {
                 return t.framed && t.text == QLatin1String(header);
             });
@@ -239,10 +237,8 @@ TEST_P(ReportClock, DateAndTimeFollowTheLocale) {
 
 INSTANTIATE_TEST_SUITE_P(Report, ReportClock,
                          ::testing::Values(ClockCase{"en_US", QTime(21, 5, 9), "3/4/26", "21:05"},
-                                           ClockCase{"de_DE", QTime(7, 0, 59), "04.03.26",
-                                                     "07:00"},
-                                           ClockCase{"fi_FI", QTime(0, 9, 0), "4.3.2026",
-                                                     "00.09"},
+                                           ClockCase{"de_DE", QTime(7, 0, 59), "04.03.26", "07:00"},
+                                           ClockCase{"fi_FI", QTime(0, 9, 0), "4.3.2026", "00.09"},
                                            ClockCase{"ja_JP", QTime(23, 59, 59), "2026/03/04",
                                                      "23:59"}));
 

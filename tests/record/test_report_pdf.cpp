@@ -68,6 +68,14 @@ TEST_P(ReportPdf, PagesHoldTheTitleHeadersRowsAndFooters) {
     const PdfInfo info = pdfInfo(file);
     EXPECT_EQ(info.pages, c.pages);
     EXPECT_EQ(info.pageSize, QStringLiteral("595 x 842 pts (A4)")); // portrait
+    // One face, Arial or its metric twin, embedded.
+    const QStringList fonts =
+        runPoppler(QStringLiteral("pdffonts"), {file}).split(u'\n', Qt::SkipEmptyParts).mid(2);
+    ASSERT_EQ(fonts.size(), 1);
+    EXPECT_TRUE(
+        fonts[0].contains(QRegularExpression(QStringLiteral("^(Arial|LiberationSans|Arimo)"))))
+        << fonts[0].toStdString();
+    EXPECT_TRUE(fonts[0].contains(QStringLiteral(" yes "))) << "embedded";
     for (int page = 1; page <= c.pages; ++page) {
         SCOPED_TRACE(page);
         QStringList lines = pdfPageLines(file, page);
@@ -113,8 +121,7 @@ TEST(ReportPdfFile, ACancelledExportLeavesNoPartialFileAndKeepsTheOldOne) {
     EXPECT_EQ(calls, 6);
     EXPECT_EQ(readAll(kept), "old contents");
     EXPECT_FALSE(QFile::exists(fresh));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-              QStringList{"kept.pdf"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.pdf"});
 }
 
 TEST(ReportPdfFile, AnUnwritableTargetIsAnErrorWithAReason) {
@@ -202,8 +209,8 @@ TEST(ReportCli, UnreadableInputOrUnwritableOutputFailsWithOneLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.says);
-        const CliRun run = runCli({QStringLiteral("report"), c.input, QStringLiteral("--pdf"),
-                                   c.output});
+        const CliRun run =
+            runCli({QStringLiteral("report"), c.input, QStringLiteral("--pdf"), c.output});
         EXPECT_EQ(run.exitCode, 1);
         const QStringList lines = cliLines(run.err);
         ASSERT_EQ(lines.size(), 1) << run.err.toStdString();
