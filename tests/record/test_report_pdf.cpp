@@ -98,6 +98,19 @@ TEST_P(ReportPdf, PagesHoldTheTitleHeadersRowsAndFooters) {
 INSTANTIATE_TEST_SUITE_P(Report, ReportPdf,
                          ::testing::Values(PdfCase{0, 1}, PdfCase{42, 2}, PdfCase{86, 3}));
 
+// A date wider than its box (the C locale's "12 Dec 2026") keeps clear of the time.
+TEST(ReportPdfFile, ALongDateDoesNotRunIntoTheTime) {
+    reportTestApp();
+    RecordTable table;
+    const RecordReport report(table, QLocale::c(), QDateTime(QDate(2026, 12, 12), QTime(9, 7)));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("date.pdf"));
+    ASSERT_TRUE(exportRecordReportPdf(report, file).ok);
+    const QStringList lines = pdfPageLines(file, 1);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(words(lines[1]), (QStringList{"12", "Dec", "2026", "09:07"}));
+}
+
 TEST(ReportPdfFile, ACancelledExportLeavesNoPartialFileAndKeepsTheOldOne) {
     reportTestApp();
     RecordTable table;

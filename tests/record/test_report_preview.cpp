@@ -7,13 +7,16 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -156,6 +159,32 @@ TEST_F(PreviewTest, ExportPdfWritesTheChosenFileOrSaysWhyNot) {
     chosen.clear(); // the dialog cancelled
     preview->actExportPdf->trigger();
     EXPECT_EQ(errors.size(), 1);
+}
+
+// A long export shows its progress with Cancel; cancelling leaves no file behind.
+TEST_F(PreviewTest, CancellingALongExportLeavesNoFile) {
+    open(100000); // 2273 pages: seconds of work
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("long.pdf"));
+    preview->setSaveDialog([&chosen] { return chosen; });
+    bool progressShown = false;
+    auto* poll = new QTimer(preview.get());
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, poll, [&progressShown, poll] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* progress = qobject_cast<QProgressDialog*>(w);
+            if (progress != nullptr && progress->isVisible() && progress->value() > 0) {
+                progressShown = true;
+                poll->stop();
+                progress->cancel();
+            }
+        }
+    });
+    poll->start();
+    preview->actExportPdf->trigger();
+    EXPECT_TRUE(progressShown);
+    EXPECT_TRUE(errors.isEmpty()); // a cancel is no failure
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 } // namespace
