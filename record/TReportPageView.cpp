@@ -123,11 +123,19 @@ void TReportPageView::applyZoom(double factor) {
     const double limit =
         (INT_MAX / 2.0) / std::max(1, pageCount()) / (rl::paperHeight * pixelsPerMm(1.0) + gap);
     factor = std::min(factor, std::max(minZoom, limit));
+    // The current page stays in view with the same part of it at the top.
     const int page = m_current;
+    const double within =
+        std::clamp(static_cast<double>(verticalScrollBar()->value() - (page - 1) * pageStride()) /
+                       static_cast<double>(pageStride()),
+                   0.0, 1.0);
     const bool changed = factor != m_factor;
     m_factor = factor;
     updateScrollBars();
-    setCurrentPage(page);
+    const long long top = (page - 1) * pageStride() + std::llround(within * pageStride());
+    m_scrolling = true;
+    verticalScrollBar()->setValue(static_cast<int>(std::min<long long>(top, INT_MAX)));
+    m_scrolling = false;
     viewport()->update();
     if (changed) {
         emit zoomChanged(m_factor);

@@ -111,6 +111,13 @@ TEST_F(PreviewTest, ZoomModesFitThePageToTheView) {
     preview->actZoomOut->trigger();
     preview->actZoomOut->trigger();
     EXPECT_EQ(preview->cbbZoom->currentText(), "80%");
+    // Zooming keeps the current page in view.
+    preview->actLast->trigger();
+    for (QAction* zoom : {preview->actZoomIn, preview->actZoomOut, preview->actZoomOut}) {
+        zoom->trigger();
+        EXPECT_EQ(view().currentPage(), 2);
+        EXPECT_TRUE(view().pageRect(2).contains(view().viewport()->rect().center()));
+    }
     view().setZoomFactor(100);
     EXPECT_DOUBLE_EQ(view().zoomFactor(), TReportPageView::maxZoom);
     EXPECT_FALSE(preview->actZoomIn->isEnabled());
