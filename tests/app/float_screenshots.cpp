@@ -101,6 +101,15 @@ int main(int argc, char** argv) {
         window.recordPane->DBGrid1->horizontalHeader()->resizeSection(1, 260);
         shoot("float-3-grid.png");
         printGeometry("floating grid window", floating);
+        // Print from the floating tool bar: the preview comes up over it.
+        QTimer::singleShot(1500, &floating, [&] {
+            if (QWidget* preview = QApplication::activeModalWidget()) {
+                shoot("float-3-grid-print.png");
+                printGeometry("print preview", *preview);
+                preview->close();
+            }
+        });
+        QTest::mouseClick(window.recordPane->btnRecordPrint, Qt::LeftButton);
         floating.showNormal();
         wait(500);
         printGeometry("floating grid window restored", floating);
