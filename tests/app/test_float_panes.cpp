@@ -3,6 +3,7 @@
 #include "AppTestSupport.h"
 #include "ChartView.h"
 #include "ManualDeviceWatcher.h"
+#include "RecordReport.h"
 #include "SimControl.h"
 #include "TBevelPanel.h"
 #include "TCEdit.h"
@@ -415,4 +416,20 @@ TEST(FloatPaneOnTheBridge, TheLinksDeliveriesReachTheFloatingGrid) {
     EXPECT_GE(pointsAtEnd, pointsAtStart + 3);
     EXPECT_EQ(window.Panel4->parentWidget(), window.Panel1);
     window.CP21101->Disconnect();
+}
+
+TEST(FloatPaneReport, TheFloatingRecordToolBarStillPrints) {
+    testApp();
+    int previews = 0;
+    MainWindowOptions options;
+    options.decimalSeparator = u'.';
+    options.reportPreview = [&](QWidget*, const RecordReport&) { ++previews; };
+    TfrmMain window(options);
+    window.show();
+    whileFloating(window, [&](TfrmSuperContainer& floating) {
+        QTest::mouseClick(window.recordPane->btnRecordPrint, Qt::LeftButton);
+        floating.close();
+    });
+    window.btnRecordFlyClick();
+    EXPECT_EQ(previews, 1);
 }
