@@ -143,6 +143,7 @@ TEST_F(FloatPaneTest, TheChartFloatsMaximizedAndComesBackByItsZoomOutButtonUncha
     whileFloating(*window, [&](TfrmSuperContainer& floating) {
         seen = &floating;
         wasShown = true;
+        EXPECT_EQ(floating.normalGeometry().size(), QSize(866, 540)) << "when restored";
         EXPECT_EQ(floating.objectName(), "frmSuperContainer");
         EXPECT_EQ(floating.windowTitle(), "");
         EXPECT_TRUE(floating.windowState() & Qt::WindowMaximized);
