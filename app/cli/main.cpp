@@ -1,6 +1,7 @@
 // velor-cli: the meter core on the command line, a headless companion of the window.
 #include "DecodeCommand.h"
 #include "RecordCommand.h"
+#include "SimulateCommand.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -13,7 +14,9 @@ void printHelp(std::FILE* out) {
     std::fputs("usage: velor-cli COMMAND [options]\n"
                "commands:\n"
                "  decode [FILE]   decode the meter's raw bytes into record rows\n"
-               "  record          log the meter's readings live from its USB bridge\n"
+               "  record          log the meter's readings live from its USB bridge or a\n"
+               "                  serial port\n"
+               "  simulate        a simulated meter on a new pseudo-terminal\n"
                "run 'velor-cli COMMAND --help' for a command's options\n",
                out);
 }
@@ -39,6 +42,9 @@ int main(int argc, char** argv) {
     }
     if (command == u"record") {
         return runRecordCommand(args);
+    }
+    if (command == u"simulate") {
+        return runSimulateCommand(args);
     }
     std::fprintf(stderr, "velor-cli: unknown command %s\n", qPrintable(command));
     printHelp(stderr);
