@@ -3,6 +3,7 @@
 // simulator ends as a pulled cable does) and saves a picture of each state into the
 // folder given (default: the current one). Run it under xvfb-run for a real screen.
 #include "MsgDlg.h"
+#include "ShotSupport.h"
 #include "TMessageForm.h"
 #include "ufrmMain.h"
 
@@ -15,18 +16,6 @@
 #include <QTest>
 
 #include <cstdio>
-
-namespace {
-
-void wait(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
