@@ -14,6 +14,7 @@
 #include "uCComm.h"
 #include "uCP2110.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -347,4 +348,21 @@ TEST_F(SerialConnectionTest, DestroyingAConnectedWindowClosesThePort) {
     TCComm other(nullptr, [] { return QStringList{}; });
     other.setCommPort(pty.name());
     EXPECT_TRUE(other.Connected());
+}
+
+TEST_F(SerialConnectionTest, SamplingByIntervalHoldsForTheSerialPortToo) {
+    createWindow();
+    window->recordPane->cbInterval->setChecked(true);
+    choose(pty.name());
+    click();
+    for (int i = 0; i < 3; ++i) {
+        sendFrame(pty, static_cast<std::uint64_t>(i), 9);
+    }
+    QTest::qWait(300);
+    EXPECT_EQ(rows(), 0); // only the ticks take frames out, not every serial chunk
+    emit window->recordPane->samplingTick();
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(window->meterDecoder().framesDecoded(), 1u); // the newest; the older dropped
+    emit window->recordPane->samplingTick();
+    EXPECT_EQ(rows(), 1);
 }
