@@ -17,7 +17,12 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(appIcon());
     MainWindowOptions options;
     options.bridgeLibraryName = QStringLiteral("libslabhidtouart-sim.so");
-    const QStringList extraPorts = QApplication::arguments().mid(1);
+    QStringList extraPorts;
+    for (const QString& arg : QApplication::arguments().mid(1)) {
+        if (!arg.startsWith(u'-')) {
+            extraPorts << arg;
+        }
+    }
     if (!extraPorts.isEmpty()) {
         options.serialPorts = [extraPorts] { return availableSerialPortNames() + extraPorts; };
     }
