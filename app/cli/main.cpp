@@ -1,12 +1,14 @@
 // velor-cli: the meter core on the command line, a headless companion of the window.
 #include "DecodeCommand.h"
 #include "RecordCommand.h"
+#include "ReportCommand.h"
 #include "SimulateCommand.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -17,6 +19,7 @@ void printHelp(std::FILE* out) {
                "  record          log the meter's readings live from its USB bridge or a\n"
                "                  serial port\n"
                "  simulate        a simulated meter on a new pseudo-terminal\n"
+               "  report FILE     write the printed report of a record file as PDF\n"
                "run 'velor-cli COMMAND --help' for a command's options\n",
                out);
 }
@@ -24,6 +27,10 @@ void printHelp(std::FILE* out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The report paints text, which needs an application object of its own kind.
+    if (argc > 1 && std::strcmp(argv[1], "report") == 0) {
+        return runReportCommand(argc, argv);
+    }
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velor-cli"));
     QStringList args = QCoreApplication::arguments();
