@@ -23,12 +23,14 @@ TfrmMain::TfrmMain(const MainWindowOptions& options, QWidget* parent)
     : QWidget(parent), m_options(options) {
     createComponents();
     createLinkComponents();
+    createSerialLink();
     connectPanes();
     connectFloatingPanes();
     FormCreate();
 }
 
 TfrmMain::~TfrmMain() {
+    serialFormDestroy();
     FormDestroy();
     // The panes outlive the decoder while QWidget deletes its children; nothing they
     // send from now on may reach the window's handlers.

@@ -4,7 +4,7 @@
 // Run it under xvfb-run to see the window as on a screen.
 #include "ManualDeviceWatcher.h"
 #include "MsgDlg.h"
-#include "ProcessEventsFor.h"
+#include "ShotSupport.h"
 #include "SimControl.h"
 #include "TMessageForm.h"
 #include "ufrmMain.h"
@@ -16,14 +16,6 @@
 #include <QTest>
 
 #include <cstdio>
-
-namespace {
-
-void wait(int ms) {
-    processEventsFor(ms);
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -5,7 +5,7 @@
 // sees. Run it under xvfb-run with a window manager for real frames.
 #include "AppIcon.h"
 #include "MsgDlg.h"
-#include "ProcessEventsFor.h"
+#include "ShotSupport.h"
 #include "SimControl.h"
 #include "TCEdit.h"
 #include "TChartPane.h"
@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
@@ -29,10 +28,6 @@
 #include <functional>
 
 namespace {
-
-void wait(int ms) {
-    processEventsFor(ms);
-}
 
 void printGeometry(const char* what, const QWidget& w) {
     const QRect f = w.frameGeometry();

@@ -1,10 +1,11 @@
 #pragma once
 
+// What the picture-taking tools share.
 #include <QApplication>
 #include <QElapsedTimer>
 
-// Lets the program run (timers, link deliveries, painting) for about ms milliseconds.
-inline void processEventsFor(int ms) {
+// Lets the window run for the given time, as it would on a screen.
+inline void wait(int ms) {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < ms) {
