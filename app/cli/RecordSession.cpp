@@ -134,12 +134,12 @@ void RecordSession::receive(const std::uint8_t* data, std::uint32_t count) {
         return;
     }
     m_watchdog.start();
-    // Unlike the window, every complete frame is taken out at once: a log keeps up.
+    // Every complete frame is taken out at once, up to the frame limit.
     const auto limitReached = [this] {
         return m_settings.frames > 0 &&
                m_decoder.framesDecoded() >= static_cast<std::uint64_t>(m_settings.frames);
     };
-    m_stream.usbChunk(data, count, false);
+    m_stream.append(data, count);
     while (!limitReached() && m_stream.extractFrame()) {
     }
     std::fflush(stdout);
