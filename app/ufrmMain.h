@@ -104,4 +104,5 @@ private:
     // --- USB link and connection control (ufrmMainConnection.cpp) ---
     bool m_watchdogBeforeReport = false;
     bool m_reportShown = false;
+    bool m_removalShown = false; // the unplug message is up; the link closes after it
 };

@@ -94,6 +94,7 @@ void TfrmMain::CP21101Connect() {
 
 // The communication indicator keeps the phase it last had.
 void TfrmMain::CP21101Disconnect() {
+    m_removalShown = false;
     btnConnect->setChecked(CP21101->Connected());
     btnConnect->setText(QStringLiteral("Connection"));
     pnlLcd->setUsbShown(false);
@@ -101,7 +102,10 @@ void TfrmMain::CP21101Disconnect() {
 }
 
 // The open bridge was unplugged; the link closes it once the message is dismissed.
+// Batches still delivered meanwhile (bytes read before the unplug) are decoded, but
+// no longer restart the watchdog: the link is about to close.
 void TfrmMain::CP21101Removal() {
+    m_removalShown = true;
     timerDisconectedUSB->stop();
     inform(noDeviceMessage);
 }
@@ -119,9 +123,10 @@ void TfrmMain::CP21101DeviceChange() {
 
 // The watchdog ran its whole period without a received chunk.
 void TfrmMain::timerDisconectedUSBTimer() {
-    if (m_reportShown) {
+    if (m_reportShown || m_removalShown) {
         // A batch read just before the reader rested restarted the watchdog; the
-        // silence while the report is shown is the pause's own, not the meter's.
+        // silence while the report is shown is the pause's own, not the meter's. An
+        // unplugged bridge is closed by its removal, never a second time here.
         timerDisconectedUSB->stop();
         return;
     }

@@ -235,6 +235,49 @@ TEST_F(ConnectionTest, UnplugWhileConnectedShowsTheMessageBeforeTheLinkCloses) {
     EXPECT_EQ(shown.size(), 1u);
 }
 
+// Bytes read before the unplug still reach the window while its message is up; they
+// must not wake the watchdog, whose cable message would follow over the first and
+// close the link a second time.
+TEST_F(ConnectionTest, ADeliveryDuringTheUnplugMessageDoesNotRestartTheWatchdog) {
+    createWindow(300);
+    click();
+    ASSERT_TRUE(window->CP21101->Connected());
+    int disconnects = 0;
+    const TNotifyEvent original = window->CP21101->OnDisconnect;
+    window->CP21101->OnDisconnect = [&disconnects, original](QObject* sender) {
+        ++disconnects;
+        original(sender);
+    };
+    bool watchdogAfterDelivery = true;
+    setMsgDlgResponder([&](TMessageForm& dialog) {
+        shown.push_back({dialog.copyText(), window->CP21101->Connected(),
+                         window->timerDisconectedUSB->isActive(),
+                         window->btnConnect->isChecked()});
+        if (shown.size() == 1) {
+            const std::uint8_t bytes[3] = {0x00, 0x0D, 0x00};
+            window->CP21101ReceiveData(bytes, 3);
+            watchdogAfterDelivery = window->timerDisconectedUSB->isActive();
+            QTest::qWait(700); // more than two watchdog periods
+        }
+        return mrOk;
+    });
+    unplug("SIM0001");
+    EXPECT_FALSE(watchdogAfterDelivery);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.contains(noDevice));
+    EXPECT_EQ(disconnects, 1);
+    expectDisconnectedState();
+    // The next connection's deliveries restart the watchdog again.
+    ASSERT_EQ(sim.addBridge("SIM0002"), 0);
+    watcher->arrive(QString::fromStdString(sim.devicePath("SIM0002")));
+    click();
+    ASSERT_TRUE(window->CP21101->Connected());
+    window->timerDisconectedUSB->stop();
+    const std::uint8_t byte = 0x00;
+    window->CP21101ReceiveData(&byte, 1);
+    EXPECT_TRUE(window->timerDisconectedUSB->isActive());
+}
+
 TEST_F(ConnectionTest, DataKeepsTheWatchdogAwayAndTheFirstSilenceEndsTheConnection) {
     createWindow(2000); // the simulated meter sends a frame every half second
     click();
