@@ -511,6 +511,16 @@ std::uint64_t Cp2110Emulator::droppedReports() const {
     return m_dropped;
 }
 
+std::size_t Cp2110Emulator::queuedReports() {
+    std::lock_guard lock(m_mutex);
+    catchUp(m_clock->nowUs());
+    std::size_t queued = 0;
+    for (const auto& [id, h] : m_handles) {
+        queued += h.reports.size();
+    }
+    return queued;
+}
+
 std::uint64_t Cp2110Emulator::bytesReceived() const {
     std::lock_guard lock(m_mutex);
     return m_received;

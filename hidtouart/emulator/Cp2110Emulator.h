@@ -17,7 +17,14 @@
 namespace hidtouart {
 
 // What an emulated bridge can be made to get wrong (the VELOR_SIM_FAIL_* codes).
-enum class SimFault { Open = 1, Version = 2, ConfigReadback = 3, Read = 4, Strings = 5 };
+enum class SimFault {
+    Open = 1,
+    Version = 2,
+    ConfigReadback = 3,
+    Read = 4,
+    Strings = 5,
+    AccessDenied = 6,
+};
 
 // One CP2110 as the host sees it over USB: its feature reports with their lengths
 // (an unknown ID or a wrong length fails as the chip's stall does), the UART that is
@@ -32,8 +39,9 @@ enum class SimFault { Open = 1, Version = 2, ConfigReadback = 3, Read = 4, Strin
 // chip is used, pulled or fed from others.
 class Cp2110Emulator {
 public:
-    // A report is closed at the latest every reportSlotUs of line time.
-    static constexpr std::uint64_t reportSlotUs = 8000;
+    // The chip sends what arrived about every millisecond: at 9600 baud (a byte per
+    // 1.04 ms) a report carries one byte, now and then two.
+    static constexpr std::uint64_t reportSlotUs = 1000;
     static constexpr std::size_t queueLimit = 64;
 
     struct FeatureAccess {
@@ -65,6 +73,7 @@ public:
 
     // What enumeration shows.
     std::uint16_t productId() const { return m_productId; }
+    SimClock& clock() const { return *m_clock; }
     std::string serial() const;
     std::string manufacturer() const;
     std::string product() const;
@@ -75,6 +84,7 @@ public:
     bool uartEnabled() const;
     cp2110::UartConfig uartConfig() const;
     std::uint64_t droppedReports() const;
+    std::size_t queuedReports(); // over every open handle, once the chip caught up
     std::uint64_t bytesReceived() const; // bytes that completed on the line
     std::uint64_t bytesSentToMeter() const;
     int openHandles() const;

@@ -96,9 +96,9 @@ TEST_F(LinkSim, AnHourOfMeterOutputArrivesInOrderWithNothingLostOrRepeated) {
     ASSERT_EQ(sim.setSource("SIM0001", file.toLocal8Bit().constData()), 0);
     t->link->setReadTimeInterval(1);
     ASSERT_TRUE(t->link->Connect());
-    // Five simulated seconds at a time stay well inside the bridge's report queue.
+    // Five simulated seconds at a time, moved in steps the library's drain keeps up with.
     for (int step = 1; step <= pieces / 10; ++step) {
-        ASSERT_EQ(sim.advanceClock(5000), 0);
+        ASSERT_TRUE(sim.advanceDrained("SIM0001", 5000)) << "step " << step;
         const std::size_t expected = static_cast<std::size_t>(step) * 170;
         ASSERT_TRUE(pumpUntil([&] { return t->probe.bytes.size() >= expected; }, 5000))
             << "step " << step << ": " << t->probe.bytes.size() << " of " << expected;
