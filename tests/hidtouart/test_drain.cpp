@@ -111,49 +111,64 @@ INSTANTIATE_TEST_SUITE_P(
                       FifoCase{"onePushLargerThanTheRing", 16, {5, 40}, 0, 16, 29}),
     [](const ::testing::TestParamInfo<FifoCase>& p) { return p.param.what; });
 
-using ChipInput = SimFixture;
+// One open node of the chip, a silent meter, and the bytes it gets put on the line.
+class ChipInput : public SimFixture {
+protected:
+    ChipInput() {
+        EXPECT_TRUE(bus.setSource("SIM0001", "none"));
+        chip = bus.bridge("SIM0001");
+        handle = openNode(*chip);
+    }
+    ~ChipInput() override { chip->detach(handle); }
+
+    // Sends n bytes, lets ms of line time pass, and reads every report queued.
+    std::vector<std::vector<std::uint8_t>> sendAndRead(const std::vector<std::uint8_t>& sent,
+                                                       std::uint64_t ms) {
+        chip->feed(sent.data(), sent.size());
+        advanceMs(ms);
+        queuedBeforeRead = chip->queuedReports();
+        std::vector<std::vector<std::uint8_t>> reports;
+        std::uint8_t report[64];
+        while (int n = chip->readReport(handle, report, sizeof report, 0)) {
+            reports.emplace_back(report, report + n);
+        }
+        return reports;
+    }
+    static std::vector<std::uint8_t> dataOf(const std::vector<std::vector<std::uint8_t>>& r) {
+        std::vector<std::uint8_t> out;
+        for (const auto& report : r) {
+            out.insert(out.end(), report.begin() + 1, report.end());
+        }
+        return out;
+    }
+
+    std::shared_ptr<Cp2110Emulator> chip;
+    int handle = 0;
+    std::size_t queuedBeforeRead = 0;
+};
 
 // At 9600 baud a byte takes 1.04 ms and the chip reports about every millisecond:
 // one byte per report, now and then two, never the dozens a slower chip would pack.
 TEST_F(ChipInput, ReportsCarryTheOneOrTwoBytesOfAMillisecond) {
-    ASSERT_TRUE(bus.setSource("SIM0001", "none"));
-    const auto chip = bus.bridge("SIM0001");
-    const int handle = openNode(*chip);
     const auto sent = counting(40);
-    chip->feed(sent.data(), sent.size());
-    advanceMs(60);
-    std::vector<std::uint8_t> got;
-    int reports = 0;
-    std::uint8_t report[64];
-    while (int n = chip->readReport(handle, report, sizeof report, 0)) {
-        ASSERT_GT(n, 1);
-        EXPECT_LE(report[0], 2) << "report " << reports;
-        got.insert(got.end(), report + 1, report + n);
-        ++reports;
+    const auto reports = sendAndRead(sent, 60);
+    for (const auto& r : reports) {
+        ASSERT_GE(r.size(), 2u);
+        EXPECT_LE(r[0], 2);
+        EXPECT_EQ(r[0], r.size() - 1);
     }
-    EXPECT_EQ(got, sent);
-    EXPECT_GE(reports, 20);
-    chip->detach(handle);
+    EXPECT_EQ(dataOf(reports), sent);
+    EXPECT_GE(reports.size(), 20u);
 }
 
 // The host keeps 64 reports per open device; later ones are dropped, the first kept.
 TEST_F(ChipInput, AFullHostQueueDropsTheNewReports) {
-    ASSERT_TRUE(bus.setSource("SIM0001", "none"));
-    const auto chip = bus.bridge("SIM0001");
-    const int handle = openNode(*chip);
     const auto sent = counting(200);
-    chip->feed(sent.data(), sent.size());
-    advanceMs(300);
-    EXPECT_EQ(chip->queuedReports(), Cp2110Emulator::queueLimit);
-    std::vector<std::uint8_t> got;
-    std::uint8_t report[64];
-    while (int n = chip->readReport(handle, report, sizeof report, 0)) {
-        got.insert(got.end(), report + 1, report + n);
-    }
+    const auto got = dataOf(sendAndRead(sent, 300));
+    EXPECT_EQ(queuedBeforeRead, Cp2110Emulator::queueLimit);
     ASSERT_LT(got.size(), sent.size());
     EXPECT_TRUE(std::equal(got.begin(), got.end(), sent.begin())) << "the oldest stay";
     EXPECT_EQ(chip->droppedReports(), 200u - got.size());
-    chip->detach(handle);
 }
 
 using LibraryDrain = SimFixture;
