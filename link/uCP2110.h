@@ -94,7 +94,9 @@ public:
     // The pause starts at 70 ms while the property reads 100.
     std::uint32_t ReadTimeInterval() const { return m_readTimeInterval; }
     void setReadTimeInterval(std::uint32_t ms);
-    // While connected, true halts the reader between polls; ignored while not.
+    // While connected, true halts the reader between polls; ignored while not. What
+    // the bridge received meanwhile is thrown away when reading resumes, so no stale
+    // reading reaches OnReceiveData.
     bool ReadPause() const { return m_readPause; }
     void setReadPause(bool value);
 
@@ -159,4 +161,5 @@ private:
     HID_UART_DEVICE m_device = nullptr;
     std::atomic<std::uint32_t> m_pollPauseMs{initialPollPauseMs};
     std::atomic<bool> m_readerPaused{false};
+    std::atomic<bool> m_discardStale{false}; // a pause ended: drop what came meanwhile
 };

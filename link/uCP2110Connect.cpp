@@ -129,6 +129,7 @@ void TCP2110::startReader() {
     m_ready = std::make_unique<ManualResetEvent>(true);
     m_readPause = false; // a new connection's reader always reads
     m_readerPaused.store(false);
+    m_discardStale.store(false);
     TReadThread::Context context;
     context.read = m_lib->Read;
     context.device = m_device;
@@ -137,6 +138,7 @@ void TCP2110::startReader() {
     context.handOff = m_handOff;
     context.pollPauseMs = &m_pollPauseMs;
     context.paused = &m_readerPaused;
+    context.discardStale = &m_discardStale;
     m_handOff->begin();
     try {
         m_reader = std::make_unique<TReadThread>(context, m_threadLauncher);
