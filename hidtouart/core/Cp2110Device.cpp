@@ -108,6 +108,7 @@ void Cp2110Device::stopDrain() {
         return;
     }
     m_stopDrain.store(true);
+    m_device->interruptRead();
     m_drain.join();
 }
 

@@ -35,7 +35,7 @@ public:
     static constexpr std::size_t fifoCapacity = 1u << 20;
     // The longest the drain thread waits on the device before it looks at its stop
     // flag again; also the longest a chip call waits for it.
-    static constexpr int drainWaitMs = 10;
+    static constexpr int drainWaitMs = 20;
 
     // Status codes are those of the C interface (0 success). Without a background
     // drain (fuzzing: one thread, a reproducible order) read() takes the reports.

@@ -24,8 +24,8 @@ struct HidDeviceInfo {
 };
 
 // One opened HID device. Byte 0 of every report buffer is the report ID and counts
-// in the lengths. Callers serialise the report calls themselves; waitForInput and
-// reportsOnDemand may run beside them on another thread.
+// in the lengths. Callers serialise the report calls themselves; waitForInput,
+// reportsOnDemand and interruptRead may run beside them on another thread.
 class HidDevice {
 public:
     virtual ~HidDevice() = default;
@@ -48,6 +48,9 @@ public:
     // its reader waits in waitForInput instead, and a read of the library also takes
     // what is queued at once, so moving the clock and then reading sees the bytes.
     virtual bool reportsOnDemand() const { return false; }
+    // Ends a readReport waiting on another thread early (it returns 0), so a close
+    // need not wait out the time-out; a device that cannot does nothing.
+    virtual void interruptRead() {}
     // Waits up to timeoutMs of real time for a reason to ask again (the simulated
     // clock moved); asked only while reportsOnDemand() holds.
     virtual void waitForInput(int timeoutMs) {

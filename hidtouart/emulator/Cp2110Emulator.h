@@ -60,6 +60,8 @@ public:
     int sendFeature(int handle, const std::uint8_t* data, std::size_t length);
     int readReport(int handle, std::uint8_t* data, std::size_t length, int timeoutMs);
     int writeReport(int handle, const std::uint8_t* data, std::size_t length);
+    // Makes a readReport waiting on this handle return 0 now.
+    void interruptRead(int handle);
 
     // Bus side.
     void pull();
@@ -93,6 +95,7 @@ private:
     struct Handle {
         std::deque<std::vector<std::uint8_t>> reports;
         bool stale = false; // the chip was reset: this node is gone
+        bool interrupted = false;
     };
     struct Chip {
         bool uartEnabled = false;

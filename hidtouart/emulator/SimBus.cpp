@@ -28,6 +28,7 @@ public:
     int writeReport(const std::uint8_t* data, std::size_t length) override {
         return m_chip->writeReport(m_handle, data, length);
     }
+    void interruptRead() override { m_chip->interruptRead(m_handle); }
     bool reportsOnDemand() const override { return m_chip->clock().manual(); }
     // Returns at once when the clock moved since the last readReport looked.
     void waitForInput(int timeoutMs) override {
