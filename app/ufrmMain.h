@@ -91,7 +91,7 @@ private:
     void CP21101Connect();
     void CP21101Disconnect();
     void CP21101Removal();
-    void CP21101Error(std::uint32_t ErrorCode);
+    void CP21101Error(std::uint32_t ErrorCode, const QString& ErrorMsg);
     void CP21101DeviceChange();
 
     MainWindowOptions m_options;

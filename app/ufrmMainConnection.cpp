@@ -3,6 +3,7 @@
 // Everything here runs on the GUI thread; the link raises its events there.
 #include "ufrmMain.h"
 
+#include "BridgeAccessAdvice.h"
 #include "MsgDlg.h"
 #include "SystemErrorBox.h"
 #include "TLcdPanel.h"
@@ -42,7 +43,9 @@ void TfrmMain::createLinkComponents() {
     CP21101->OnConnect = [this](QObject*) { CP21101Connect(); };
     CP21101->OnDisconnect = [this](QObject*) { CP21101Disconnect(); };
     CP21101->OnRemoval = [this](QObject*) { CP21101Removal(); };
-    CP21101->OnError = [this](QObject*, std::uint32_t code, const QString&) { CP21101Error(code); };
+    CP21101->OnError = [this](QObject*, std::uint32_t code, const QString& message) {
+        CP21101Error(code, message);
+    };
     CP21101->OnDeviceChange = [this](QObject*) { CP21101DeviceChange(); };
     CP21101->OnReceiveData = [this](QObject*, const std::uint8_t* bytes, std::uint32_t count) {
         CP21101ReceiveData(bytes, count);
@@ -110,9 +113,13 @@ void TfrmMain::CP21101Removal() {
     inform(noDeviceMessage);
 }
 
-void TfrmMain::CP21101Error(std::uint32_t ErrorCode) {
+// A bridge this user may not open gets its own message: the no-device one would
+// send the user looking for a cable fault.
+void TfrmMain::CP21101Error(std::uint32_t ErrorCode, const QString& ErrorMsg) {
     if (ErrorCode == TCP2110::connectErrorCode) {
         inform(noDeviceMessage);
+    } else if (ErrorCode == TCP2110::accessDeniedErrorCode) {
+        ShowMsgDlg(bridgeAccessDeniedText(ErrorMsg), mtWarning, {mbOK}, 0);
     }
 }
 

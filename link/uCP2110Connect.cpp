@@ -20,9 +20,7 @@ std::uint8_t stopBitsCode(TStopBits bits) {
 
 bool TCP2110::Connect() {
     if (!m_lib || !openDevice()) {
-        if (OnError) {
-            OnError(this, connectErrorCode, QString());
-        }
+        raiseConnectError();
         return false;
     }
     std::uint8_t pins[13] = {};
@@ -50,6 +48,7 @@ bool TCP2110::openDevice() {
         m_device = nullptr;
     }
     int result = HID_UART_DEVICE_NOT_FOUND;
+    m_accessDeniedPath.clear();
     std::uint32_t count = 0;
     if (m_lib->GetNumDevices(&count, 0, 0) != HID_UART_SUCCESS) {
         return false;
@@ -62,6 +61,7 @@ bool TCP2110::openDevice() {
         HID_UART_DEVICE device = nullptr;
         result = m_lib->Open(&device, i, 0, 0);
         if (result != HID_UART_SUCCESS) {
+            noteOpenRefused(i, result);
             continue;
         }
         m_device = device;
@@ -102,6 +102,26 @@ bool TCP2110::openDevice() {
         result = m_lib->SetTimeouts(m_device, m_readTimeOuts, m_writeTimeOuts);
     }
     return result == HID_UART_SUCCESS;
+}
+
+// The library tells a node this user may not open (no udev rule, no seat) apart
+// from other failures; that one the user can fix, so it is reported on its own.
+void TCP2110::noteOpenRefused(std::uint32_t index, int status) {
+    if (status == HID_UART_DEVICE_ACCESS_ERROR &&
+        !deviceString(index, HID_UART_GET_PATH_STR, &m_accessDeniedPath)) {
+        m_accessDeniedPath = m_deviceName;
+    }
+}
+
+void TCP2110::raiseConnectError() {
+    if (!OnError) {
+        return;
+    }
+    if (const QString denied = accessDeniedPath(); !denied.isEmpty()) {
+        OnError(this, accessDeniedErrorCode, denied);
+    } else {
+        OnError(this, connectErrorCode, QString());
+    }
 }
 
 void TCP2110::readOpenedStrings() {

@@ -1,5 +1,6 @@
 #include "RecordSession.h"
 
+#include "BridgeAccessAdvice.h"
 #include "LocaleSeparators.h"
 #include "RecordFileWriter.h"
 #include "RecordTable.h"
@@ -89,7 +90,10 @@ int RecordSession::run() {
         finish(1, QStringLiteral("the bridge %1 was unplugged").arg(m_link->DeviceName()));
     };
     if (!m_link->Connect()) {
-        printError(QStringLiteral("cannot open the bridge %1").arg(m_link->DeviceName()));
+        const QString denied = m_link->accessDeniedPath();
+        printError(denied.isEmpty()
+                       ? QStringLiteral("cannot open the bridge %1").arg(m_link->DeviceName())
+                       : bridgeAccessDeniedText(denied));
         return 1;
     }
     std::fprintf(stderr, "velor-cli: recording from %s\n", qPrintable(m_link->DeviceName()));

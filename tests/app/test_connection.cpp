@@ -199,6 +199,28 @@ INSTANTIATE_TEST_SUITE_P(App, ConnectFails,
                                                     VELOR_SIM_FAIL_CONFIG_READBACK}),
                          [](const ::testing::TestParamInfo<FailCase>& p) { return p.param.what; });
 
+// A bridge the user may not open (no udev rule, no seat) is not "No device found":
+// the message says what is wrong and how to fix it.
+TEST_F(ConnectionTest, ABridgeThisUserMayNotOpenIsExplained) {
+    ASSERT_EQ(sim.failStep("SIM0001", VELOR_SIM_FAIL_ACCESS), 0);
+    createWindow();
+    click();
+    ASSERT_EQ(shown.size(), 1u);
+    const QString& text = shown[0].text;
+    EXPECT_FALSE(text.contains(noDevice));
+    EXPECT_TRUE(text.contains(QString::fromStdString(sim.devicePath("SIM0001")) +
+                              QStringLiteral(") was found, but this user may not open it")));
+    EXPECT_TRUE(text.contains(QStringLiteral("/etc/udev/rules.d/70-velor-cp2110.rules")));
+    EXPECT_TRUE(text.contains(QStringLiteral("ATTRS{idProduct}==\"ea80\", TAG+=\"uaccess\"")));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("sudo udevadm control --reload-rules && sudo udevadm trigger")));
+    expectDisconnectedState();
+    // Once allowed, the same click connects.
+    ASSERT_EQ(sim.failStep("SIM0001", VELOR_SIM_FAIL_NONE), 0);
+    click();
+    expectConnectedState();
+}
+
 TEST_F(ConnectionTest, AReaderThatCannotStartIsShownAsAnErrorAndTheButtonGoesUp) {
     createWindow(10000, [](std::function<void()>) -> std::thread {
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));

@@ -52,7 +52,7 @@ protected:
     // complete on the line must be decoded by the end of the poll in which it
     // completed: nothing waits for later chunks.
     void framePeriod(bool guiBlocked) {
-        const auto bytes = frameBytes(numberedPayload(++sent));
+        const auto bytes = frameBytes(numberedPayload(static_cast<int>(++sent)));
         ASSERT_EQ(sim.feedBytes("SIM0001", bytes.data(), static_cast<std::uint32_t>(bytes.size())),
                   0);
         for (std::uint64_t t = 0; t < framePeriodMs; t += pollMs) {
@@ -75,7 +75,7 @@ protected:
     SimControl sim;
     std::unique_ptr<TfrmMain> window;
     std::vector<QString> messages;
-    int sent = 0;
+    std::uint64_t sent = 0;
 };
 
 } // namespace
@@ -98,7 +98,7 @@ TEST_F(StalledSession, EveryFrameReachesTheRecordTableOnceInOrderAndOnTime) {
         framePeriod(false);
     }
     const RecordTable& table = *window->recordPane->cds1;
-    ASSERT_EQ(table.rowCount(), sent);
+    ASSERT_EQ(static_cast<std::uint64_t>(table.rowCount()), sent);
     for (int row = 0; row < table.rowCount(); ++row) {
         EXPECT_EQ(table.text(row, aMValue).value_or(QString()).toInt(), row + 1) << "row " << row;
     }
