@@ -2,9 +2,8 @@
 // drops new reports when full, and the library's drain that keeps every byte in its
 // own bounded FIFO while the reader is held.
 #include "ByteFifo.h"
+#include "ProcessThreads.h"
 #include "SimFixture.h"
-
-#include <dirent.h>
 
 #include <chrono>
 #include <numeric>
@@ -31,18 +30,6 @@ int openNode(Cp2110Emulator& chip) {
     const std::uint8_t on[] = {0x41, 0x01};
     EXPECT_EQ(chip.sendFeature(handle, on, 2), 2);
     return handle;
-}
-
-// Threads of this process.
-int threadCount() {
-    int n = 0;
-    if (DIR* dir = opendir("/proc/self/task")) {
-        while (const dirent* e = readdir(dir)) {
-            n += e->d_name[0] != '.';
-        }
-        closedir(dir);
-    }
-    return n;
 }
 
 // Polls until pred holds or about two seconds of real time have passed.
@@ -197,22 +184,22 @@ TEST_F(LibraryDrain, AHeldReaderLosesNothing) {
 
 // Closing joins the drain thread; so does unloading with a device left open.
 TEST_F(LibraryDrain, CloseStopsTheDrainThread) {
-    const int before = threadCount();
+    const int before = processThreads();
     void* handle = openFirst();
-    EXPECT_EQ(threadCount(), before + 1);
+    EXPECT_EQ(processThreads(), before + 1);
     EXPECT_EQ(library.close(handle), HID_UART_SUCCESS);
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_EQ(processThreads(), before);
     handle = openFirst();
     {
         hidtouart::SimBus other;
         hidtouart::HidUartLibrary second(std::make_unique<hidtouart::EmulatorTransport>(&other));
         void* left = nullptr;
         ASSERT_EQ(second.open(&left, 0, 0, 0), HID_UART_SUCCESS);
-        EXPECT_EQ(threadCount(), before + 2);
+        EXPECT_EQ(processThreads(), before + 2);
     } // the library goes with the device still open
-    EXPECT_EQ(threadCount(), before + 1);
+    EXPECT_EQ(processThreads(), before + 1);
     library.close(handle);
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_EQ(processThreads(), before);
 }
 
 // A bridge pulled while bytes wait in the FIFO: those bytes are still handed out,
