@@ -47,6 +47,7 @@ public:
     explicit RecordTable(QStringConverter::Encoding encoding = QStringConverter::System,
                          QObject* parent = nullptr);
 
+    QStringConverter::Encoding encoding() const { return m_encoding; }
     int rowCount() const { return static_cast<int>(m_time.size()); }
     bool isEmpty() const { return m_time.empty(); }
 

@@ -327,6 +327,26 @@ TEST_F(RecordFiles, AFailedSaveLeavesTheOldFileAsItWas) {
     EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/full")).isFile()) << "the device stays a device";
 }
 
+TEST_F(RecordFiles, ACancelledSaveLeavesTheOldFile) {
+    RecordTable table;
+    for (int i = 0; i < 20000; ++i) {
+        fillTable(&table, sampleRows);
+    }
+    for (const QString& name : {QStringLiteral("old.xls"), QStringLiteral("old.xml")}) {
+        writeFile(path(name), "the old file");
+        RecordFileProgress progress;
+        progress.cancel = true;
+        const RecordSaveResult r = saveRecordFile(table, path(name), defaultRecordHeader(),
+                                                  QStringConverter::System, &progress);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.cancelled);
+        EXPECT_TRUE(r.error.isEmpty()) << "a cancel is no failure to report";
+        EXPECT_EQ(readAll(path(name)), QByteArray("the old file"));
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), 1) << "no temporary left";
+        QFile::remove(path(name));
+    }
+}
+
 // A small file system of its own, where the test may mount one (as root).
 class SmallFileSystem {
 public:
