@@ -132,13 +132,31 @@ public:
 
     // False when a line fails; *ended when a NUL byte ended the text.
     bool feed(QByteArrayView chunk, bool* ended) {
-        for (const char c : chunk) {
+        const char* p = chunk.data();
+        const char* const end = p + chunk.size();
+        while (p < end) {
             if (m_afterCr) {
                 m_afterCr = false;
-                if (c == '\n') {
+                if (*p == '\n') {
+                    ++p;
                     continue;
                 }
             }
+            const char* run = p;
+            while (p < end && !isSpecial(*p)) {
+                ++p;
+            }
+            if (p > run) {
+                m_anyByte = true;
+                m_lineOpen = true;
+                if (!m_header) {
+                    addToPiece(run, p - run);
+                }
+                if (p == end) {
+                    break;
+                }
+            }
+            const char c = *p++;
             if (c == '\0') {
                 *ended = true;
                 return true;
@@ -151,21 +169,15 @@ public:
                 }
                 continue;
             }
-            m_lineOpen = true;
+            m_lineOpen = true; // a TAB
             if (m_header) {
                 continue;
             }
-            if (c == '\t') {
-                if (++m_piece >= recordFieldCount) {
-                    return false; // a tenth piece
-                }
-                m_pieceStart[static_cast<std::size_t>(m_piece)] = m_used;
-                m_pieceLength = 0;
-            } else if (m_piece == 0) {
-                m_number.feed(c);
-            } else if (m_pieceLength++ < keptPieceBytes) {
-                m_line[static_cast<std::size_t>(m_used++)] = c;
+            if (++m_piece >= recordFieldCount) {
+                return false; // a tenth piece
             }
+            m_pieceStart[static_cast<std::size_t>(m_piece)] = m_used;
+            m_pieceLength = 0;
         }
         return true;
     }
@@ -179,6 +191,21 @@ public:
     }
 
 private:
+    static bool isSpecial(char c) { return c == '\t' || c == '\r' || c == '\n' || c == '\0'; }
+
+    void addToPiece(const char* bytes, qsizetype n) {
+        if (m_piece == 0) {
+            for (qsizetype i = 0; i < n; ++i) {
+                m_number.feed(bytes[i]);
+            }
+            return;
+        }
+        const qsizetype kept = std::min<qsizetype>(n, std::max(0, keptPieceBytes - m_pieceLength));
+        std::memcpy(m_line.data() + m_used, bytes, static_cast<std::size_t>(kept));
+        m_used += static_cast<int>(kept);
+        m_pieceLength = static_cast<int>(std::min<qsizetype>(m_pieceLength + n, keptPieceBytes));
+    }
+
     QByteArrayView piece(int i) const {
         const auto at = static_cast<std::size_t>(i);
         const int end = i == m_piece ? m_used : m_pieceStart[at + 1];

@@ -286,19 +286,20 @@ bool readOwnRecordXml(RecordByteSource* source, RecordTable* table, qint64* peak
         if (!v.startsWith(rowStart)) {
             return false;
         }
-        qsizetype end = v.indexOf("/>", rowStart.size());
+        // The writer escapes every ">" in a value: the row ends at the first one, after "/".
+        qsizetype end = v.indexOf('>', rowStart.size());
         while (end < 0) {
             if (v.size() > longestRow || !in.more()) {
                 return false;
             }
             v = in.view();
-            end = v.indexOf("/>", rowStart.size());
+            end = v.indexOf('>', rowStart.size());
         }
-        Scanner row(v.sliced(rowStart.size(), end + 2 - rowStart.size()));
-        if (!readRow(&row, &ids, table)) {
+        Scanner row(v.sliced(rowStart.size(), end + 1 - rowStart.size()));
+        if (v[end - 1] != '/' || !readRow(&row, &ids, table)) {
             return false;
         }
-        in.consume(end + 2);
+        in.consume(end + 1);
     }
 }
 
