@@ -5,10 +5,14 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 #include <optional>
+
+class QWidget;
+class RecordReport;
 
 // What the main window is built with. velor uses the defaults; velor-demo and the tests
 // point the bridge library elsewhere or fix the decimal separator.
@@ -21,6 +25,11 @@ struct MainWindowOptions {
     std::function<std::unique_ptr<DeviceWatcher>()> deviceWatcher;
     // Starts the USB link's reader thread (tests make it fail); empty: a std::thread.
     TReadThread::Launcher readerThreadLauncher;
+    // Lists the serial ports offered after the bridges (tests and the demo name
+    // pseudo-terminals); empty: the ports of the machine.
+    std::function<QStringList()> serialPorts;
     // Period of the no-data watchdog timerDisconectedUSB; shortened only by tests.
     int watchdogIntervalMs = 10000;
+    // Shows the built report (tests replace it); empty: the modal print preview.
+    std::function<void(QWidget* parent, const RecordReport& report)> reportPreview;
 };

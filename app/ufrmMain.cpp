@@ -23,11 +23,13 @@ TfrmMain::TfrmMain(const MainWindowOptions& options, QWidget* parent)
     : QWidget(parent), m_options(options) {
     createComponents();
     createLinkComponents();
+    createSerialLink();
     connectPanes();
     FormCreate();
 }
 
 TfrmMain::~TfrmMain() {
+    serialFormDestroy();
     FormDestroy();
     // The panes outlive the decoder while QWidget deletes its children; nothing they
     // send from now on may reach the window's handlers.
@@ -62,6 +64,7 @@ void TfrmMain::connectPanes() {
     connect(recordPane, &TRecordPane::samplingTick, this, &TfrmMain::timerIntervalTimer);
     connect(recordPane, &TRecordPane::clearRequested, this, &TfrmMain::btnRecordNewClick);
     connect(chartPane, &TChartPane::clearRequested, this, &TfrmMain::btnRecordNewClick);
+    connect(recordPane, &TRecordPane::printRequested, this, &TfrmMain::btnRecordPrintClick);
     recordPane->setInformationHandler(
         [](const QString& text) { ShowMsgDlg(text, mtInformation, {mbOK}, 0); });
     connect(timerDisconectedUSB, &QTimer::timeout, this, &TfrmMain::timerDisconectedUSBTimer);

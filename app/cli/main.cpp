@@ -1,11 +1,14 @@
 // velor-cli: the meter core on the command line, a headless companion of the window.
 #include "DecodeCommand.h"
 #include "RecordCommand.h"
+#include "ReportCommand.h"
+#include "SimulateCommand.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -13,7 +16,10 @@ void printHelp(std::FILE* out) {
     std::fputs("usage: velor-cli COMMAND [options]\n"
                "commands:\n"
                "  decode [FILE]   decode the meter's raw bytes into record rows\n"
-               "  record          log the meter's readings live from its USB bridge\n"
+               "  record          log the meter's readings live from its USB bridge or a\n"
+               "                  serial port\n"
+               "  simulate        a simulated meter on a new pseudo-terminal\n"
+               "  report FILE     write the printed report of a record file as PDF\n"
                "run 'velor-cli COMMAND --help' for a command's options\n",
                out);
 }
@@ -21,6 +27,10 @@ void printHelp(std::FILE* out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The report paints text, which needs an application object of its own kind.
+    if (argc > 1 && std::strcmp(argv[1], "report") == 0) {
+        return runReportCommand(argc, argv);
+    }
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velor-cli"));
     QStringList args = QCoreApplication::arguments();
@@ -39,6 +49,9 @@ int main(int argc, char** argv) {
     }
     if (command == u"record") {
         return runRecordCommand(args);
+    }
+    if (command == u"simulate") {
+        return runSimulateCommand(args);
     }
     std::fprintf(stderr, "velor-cli: unknown command %s\n", qPrintable(command));
     printHelp(stderr);
