@@ -64,7 +64,12 @@ void TRecordPane::DBToFiles(const QString& fileName) {
         inform(QStringLiteral("Save table to specified file: ") + shownName +
                QStringLiteral(" Scuss!"));
     } else if (result.format == RecordFileFormat::Text) {
-        inform(QStringLiteral("Could not save table to specified file: ") + shownName);
+        // The system's reason (a full disk, no permission) on a line of its own.
+        QString text = QStringLiteral("Could not save table to specified file: ") + shownName;
+        if (!result.error.isEmpty()) {
+            text += u'\n' + result.error;
+        }
+        inform(text);
     } else {
         // The XML form reports the failure's own text in the error box.
         showError(QStringLiteral("Cannot create file \"%1\". %2").arg(shownName, result.error));
