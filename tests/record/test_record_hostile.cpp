@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include <sys/stat.h>
 
@@ -211,6 +212,9 @@ TEST(HostileFiles, ChunkBoundariesChangeNothing) {
          textRows(3) + "4\tx\r5\ty\n6\t" + QByteArray(300, 'l') + "\r\n\r\n"},
         {"own XML", RecordFileFormat::Xml, xmlOf(numberedRows(5) << QStringLiteral("6|~|") + controls)},
         {"general XML", RecordFileFormat::Xml, general},
+        {"XML declaring Latin-1", RecordFileFormat::Xml,
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" +
+             xmlOf({firstRow, QStringLiteral("2|~|Cs|1")}).mid(40).replace("Cs\" aMValue=\"1", "\xE9t\xE9\" aMValue=\"1")},
     };
     for (const auto& c : cases) {
         RecordTable whole;
@@ -218,6 +222,9 @@ TEST(HostileFiles, ChunkBoundariesChangeNothing) {
         options.chunkSize = c.bytes.size();
         const Outcome outcome = readRecordBytes(c.bytes, c.format, &whole, options).outcome;
         EXPECT_GT(whole.rowCount(), 1) << c.name;
+        if (c.name == std::string("XML declaring Latin-1")) {
+            EXPECT_EQ(allRows(whole).last(), QStringLiteral("2|~|\u00E9t\u00E9|1|~|~|~|~|~"));
+        }
         for (const qsizetype size : {1, 2, 3, 7, 64}) {
             RecordTable table;
             options.chunkSize = size;
