@@ -62,7 +62,8 @@ void RecordXmlGuard::startRun() {
     m_privateUse = 0;
 }
 
-// One byte of text or of an attribute value: kept up to maxValue bytes, then dropped.
+// One byte of text or of an attribute value: kept up to maxValue characters, then
+// dropped. A reference ("&quot;", "&#009;") and a UTF-8 sequence count as one character.
 void RecordXmlGuard::runByte(unsigned char c, QByteArray* out, bool value) {
     if (!m_dropping && m_runLength >= maxValue && !m_inReference && !isContinuation(c)) {
         m_dropping = true;
@@ -70,7 +71,9 @@ void RecordXmlGuard::runByte(unsigned char c, QByteArray* out, bool value) {
     if (m_inReference && ++m_referenceLength > 32) {
         m_dropping = true; // no reference is this long: the reader sees it unterminated
     }
-    ++m_runLength;
+    if (!m_inReference && !isContinuation(c)) {
+        ++m_runLength;
+    }
     if (m_dropping) {
         if (!value && !isBlank(c) && !m_runHasText) {
             out->append('x'); // text stays text: after the root element it is an error

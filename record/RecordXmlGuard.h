@@ -12,8 +12,8 @@
 //   its memory grows with the second);
 // - names longer than maxName bytes, a document type declaration and over-long
 //   processing instructions end the file;
-// - attribute values, text and CDATA are cut after maxValue bytes (at a character
-//   boundary, never inside a reference): the table keeps 20 characters of a field;
+// - attribute values, text and CDATA are cut after maxValue characters (a reference or
+//   a UTF-8 sequence counting as one; never inside either): a field keeps 20 of them;
 // - comments reach the reader empty, runs of blanks inside tags as one blank.
 // With UTF-8 input, an invalid byte ends the input just before it, so the rows before
 // the damage are read. Control bytes 0x01-0x1F other than TAB, CR and LF in attribute
@@ -96,7 +96,7 @@ private:
     bool m_seenMarkup = false;
 
     // The current run of text or of an attribute value.
-    int m_runLength = 0;
+    int m_runLength = 0; // characters
     bool m_dropping = false;
     bool m_inReference = false;
     int m_referenceLength = 0;

@@ -240,7 +240,10 @@ TEST(HostileFiles, ChunkBoundariesChangeNothing) {
 TEST(HostileFiles, ControlBytesComeBackThroughEveryReader) {
     for (const auto encoding : {QStringConverter::Utf8, QStringConverter::Latin1}) {
         RecordTable table(encoding);
-        appendRowText(&table, QStringLiteral("1|\x01\x02|\x1B[0m|\x7F|\x1F\x1F\x1F|~|x\x0By|\u00E9|"));
+        // Twenty characters that the writer escapes into six bytes each fill a field too.
+        appendRowText(&table, QStringLiteral("1|\x01\x02|\x1B[0m|\x7F|\x1F\x1F\x1F|") +
+                                  QString(20, u'"') + QStringLiteral("|x\x0By|\u00E9|") +
+                                  QString(20, u'\t'));
         QBuffer out;
         out.open(QIODevice::WriteOnly);
         ASSERT_TRUE(writeRecordXml(table, &out, encoding));
