@@ -214,7 +214,6 @@ bool RecordXmlGuard::step(unsigned char c, QByteArray* out) {
             out->append(static_cast<char>(c));
             m_nameLength = 1;
             m_attributes = 0;
-            m_startTag = true;
             m_state = State::StartName;
         }
         m_seenMarkup = true;

@@ -86,7 +86,6 @@ private:
     int m_peakAttributes = 0;
     int m_nameLength = 0;
     bool m_lastBlank = false;
-    bool m_startTag = false;
     char m_quote = 0;
     QByteArray m_bang;        // what follows "<!" until it is known
     int m_dashes = 0;         // in a comment, or closing brackets in CDATA

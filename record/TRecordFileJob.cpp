@@ -41,6 +41,9 @@ void TRecordFileJob::run(const std::function<void()>& work) {
         }
     };
     QObject::connect(&showTimer, &QTimer::timeout, &loop, [&] {
+        if (thread->isFinished()) {
+            return; // done, the loop is about to end
+        }
         dialog = std::make_unique<QProgressDialog>(m_label, QStringLiteral("Cancel"), 0, 1000,
                                                    m_parent);
         dialog->setObjectName(QStringLiteral("recordFileProgress"));
