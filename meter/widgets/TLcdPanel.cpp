@@ -4,6 +4,7 @@
 #include "LcdPictures.h"
 #include "TCEdit.h"
 #include "TLcdBar.h"
+#include "TLcdValueBox.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -46,7 +47,7 @@ QLabel* makePicture(QWidget* parent, const char* name, const QPixmap& pixmap, in
 }
 
 TCEdit* makeValueBox(QWidget* parent, const char* name, const QRect& bounds, int fontPixels) {
-    auto* box = new TCEdit(parent);
+    auto* box = new TLcdValueBox(parent);
     box->setObjectName(QString::fromLatin1(name));
     box->setGeometry(bounds);
     box->setAlignmentMode(TCEdit::taRightJustify);
