@@ -68,7 +68,10 @@ TCEdit* makeValueBox(QWidget* parent, const char* name, const QRect& bounds, int
 
 TLcdPanel::TLcdPanel(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("pnlLcd"));
-    setFixedSize(453, 245);
+    // 453 × 245 at start; where it sits in a layout it takes the room it is given, its
+    // elements at their places from the top left.
+    resize(453, 245);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(1);
     setAutoFillBackground(true);

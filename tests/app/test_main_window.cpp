@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
@@ -133,6 +134,40 @@ TEST_F(MainWindowTest, SplitterSharesTheWidthAndCollapsesBelowItsMinimum) {
     EXPECT_EQ(splitter->sizes().at(0), 300) << "and opens again";
     drag(940 - 3 - 20);
     EXPECT_EQ(splitter->sizes().at(1), 0) << "the chart side collapses too";
+}
+
+// The LCD fills its panel inside the bevels: a wider left column widens the white LCD
+// (no band of the panel's grey beside it), and its elements stay where they were.
+TEST_F(MainWindowTest, LcdFillsItsPanelWhenTheLeftColumnWidens) {
+    TLcdPanel* lcd = window->pnlLcd;
+    const QList<QWidget*> elements = lcd->findChildren<QWidget*>();
+    std::vector<QPoint> places;
+    for (const QWidget* w : elements) {
+        places.push_back(w->pos());
+    }
+    window->resize(1200, 700);
+    window->Splitter1->setSizes({700, 1200 - 700 - 3});
+    QApplication::processEvents();
+    ASSERT_EQ(window->Panel1->width(), 700);
+    EXPECT_EQ(lcd->geometry(), window->Panel2->rect().adjusted(2, 2, -2, -2));
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        EXPECT_EQ(elements[static_cast<qsizetype>(i)]->pos(), places[i])
+            << elements[static_cast<qsizetype>(i)]->objectName().toStdString();
+    }
+    // Right of the elements, inside the LCD's own one-pixel bevel, all is white.
+    const QImage shot = window->Panel2->grab().toImage();
+    const QRect beside(460, 4, shot.width() - 460 - 4, shot.height() - 8);
+    int notWhite = 0;
+    for (int y = beside.top(); y <= beside.bottom(); ++y) {
+        for (int x = beside.left(); x <= beside.right(); ++x) {
+            notWhite += shot.pixelColor(x, y) != QColor(Qt::white) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(notWhite, 0) << "of " << beside.width() * beside.height() << " pixels";
+    window->Splitter1->setSizes({300, 1200 - 300 - 3});
+    QApplication::processEvents();
+    EXPECT_EQ(lcd->geometry(), window->Panel2->rect().adjusted(2, 2, -2, -2))
+        << "a narrower column cuts the LCD off";
 }
 
 TEST_F(MainWindowTest, QuitAsksAndOnlyYesCloses) {
