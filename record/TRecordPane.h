@@ -1,9 +1,11 @@
 #pragma once
 
 #include "MeterReading.h"
+#include "RecordFields.h"
 
 #include <QWidget>
 
+#include <array>
 #include <functional>
 
 class QCheckBox;
@@ -42,7 +44,16 @@ public:
     void setSaveDialog(std::function<QString()> dialog);
     void setOpenDialog(std::function<QString()> dialog);
     // The separator between hours, minutes and seconds in aTime (the locale's by default).
-    void setTimeSeparator(QChar separator) { m_timeSeparator = separator; }
+    // The grid's columns take the widths it needs (set-up only: a user's widths go).
+    void setTimeSeparator(QChar separator);
+
+    // The grid's column widths, column by column, docked (as at start) and while the pane
+    // floats in a window of its own: the table's widths, wider where the grid's font needs
+    // more to show a column's longest text or title whole.
+    std::array<int, recordFieldCount> dockedColumnWidths() const;
+    std::array<int, recordFieldCount> detachedColumnWidths() const;
+    // Gives the grid's columns these widths.
+    void setColumnWidths(const std::array<int, recordFieldCount>& widths);
 
     // The grid's column titles in their current display order (the text file's header).
     QStringList columnTitlesInDisplayOrder() const;

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -168,6 +169,30 @@ TEST_F(MainWindowTest, LcdFillsItsPanelWhenTheLeftColumnWidens) {
     QApplication::processEvents();
     EXPECT_EQ(lcd->geometry(), window->Panel2->rect().adjusted(2, 2, -2, -2))
         << "a narrower column cuts the LCD off";
+}
+
+// With the window's own face the grid shows the whole time stamp and every other text of
+// a row; the pictures are saved for looking at when asked.
+TEST_F(MainWindowTest, GridShowsWholeTimeStamps) {
+    FrameFields f;
+    f.primaryStatus = 10; // SHORT
+    f.primaryUnit = 3;    // MOhm
+    f.frequency = 4;      // 100KHz
+    for (int i = 0; i < 3; ++i) {
+        feedUsbFrame(*window, f);
+    }
+    QApplication::processEvents();
+    const QTableView* grid = window->recordPane->DBGrid1;
+    const QFontMetrics fm(grid->font());
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        const QString text = grid->model()->index(0, c).data().toString();
+        EXPECT_LE(fm.horizontalAdvance(text) + 2 * margin + 1, grid->columnWidth(c))
+            << "column " << c << " cuts \"" << text.toStdString() << "\"";
+    }
+    if (const QByteArray dir = qgetenv("VELOR_SHOT_DIR"); !dir.isEmpty()) {
+        window->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/window-grid.png"));
+    }
 }
 
 TEST_F(MainWindowTest, QuitAsksAndOnlyYesCloses) {

@@ -175,9 +175,10 @@ TEST_F(RecordPane, GridIsAReadOnlyRowGridFollowingTheNewestRow) {
     EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_TRUE(grid->horizontalHeader()->sectionsMovable());
     EXPECT_EQ(grid->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+    // At least the table's widths; wider where the font needs it (test_record_columns).
     const int widths[] = {36, 103, 43, 43, 35, 39, 40, 34};
     for (int c = 0; c < 8; ++c) {
-        EXPECT_EQ(grid->columnWidth(c), widths[c]) << c;
+        EXPECT_GE(grid->columnWidth(c), widths[c]) << c;
     }
     EXPECT_GT(grid->columnWidth(8), 60) << "Freq: a 20-character field";
     for (int i = 0; i < 200; ++i) {
