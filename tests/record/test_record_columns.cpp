@@ -3,6 +3,7 @@
 // widths.
 #include "FrameBuilder.h"
 #include "MeterDecoder.h"
+#include "PaneHooks.h"
 #include "PaneTestApp.h"
 #include "RecordFields.h"
 #include "TRecordModel.h"
@@ -16,12 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct PaneHooks : DecoderHooks {
-    explicit PaneHooks(TRecordPane* pane) : m_pane(pane) {}
-    void appendRecord(const MeterReading& reading) override { m_pane->appendRecord(reading); }
-    TRecordPane* m_pane;
-};
 
 class RecordColumns : public WithPaneTestApp, public ::testing::Test {
 protected:

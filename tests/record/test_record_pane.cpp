@@ -1,5 +1,6 @@
 #include "FrameBuilder.h"
 #include "MeterDecoder.h"
+#include "PaneHooks.h"
 #include "PaneTestApp.h"
 #include "QtPrinters.h"
 #include "RecordFileWriter.h"
@@ -24,13 +25,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-// Hands each recorded frame to the pane, as the window's decoder hooks do.
-struct PaneHooks : DecoderHooks {
-    explicit PaneHooks(TRecordPane* pane) : m_pane(pane) {}
-    void appendRecord(const MeterReading& reading) override { m_pane->appendRecord(reading); }
-    TRecordPane* m_pane;
-};
 
 class RecordPane : public WithPaneTestApp, public ::testing::Test {
 protected:
