@@ -165,6 +165,10 @@ TEST_F(MainWindowTest, LcdFillsItsPanelWhenTheLeftColumnWidens) {
         }
     }
     EXPECT_EQ(notWhite, 0) << "of " << beside.width() * beside.height() << " pixels";
+    if (const QByteArray dir = qgetenv("VELOR_SHOT_DIR"); !dir.isEmpty()) {
+        feedUsbFrame(*window, FrameFields{});
+        window->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/window-wide-lcd.png"));
+    }
     window->Splitter1->setSizes({300, 1200 - 300 - 3});
     QApplication::processEvents();
     EXPECT_EQ(lcd->geometry(), window->Panel2->rect().adjusted(2, 2, -2, -2))
