@@ -143,6 +143,10 @@ void ChartView::fixAxisSpace() {
 // QCustomPlot sets the title off by the width of the labels drawn; the gap is sized so
 // that the title keeps its place beside labels of any width.
 void ChartView::placeValueTitle() {
+    if (yAxis->range() == m_titlePlacedFor) {
+        return;
+    }
+    m_titlePlacedFor = yAxis->range();
     const int widest = widestValueLabel(yAxis, yAxis->range(), locale());
     yAxis->setLabelPadding(
         std::max(m_titleGap, m_valueLabelSpace - yAxis->tickLabelPadding() - widest));

@@ -64,6 +64,8 @@ private:
     // labels and the axis title.
     int m_valueLabelSpace = 0;
     int m_titleGap = 0;
+    // The value range the title was last placed for.
+    QCPRange m_titlePlacedFor{0, 0};
     double m_horizontalMin = 1;
     double m_horizontalMax = 100;
     double m_valueMin = -40;
