@@ -122,8 +122,7 @@ void ChartView::fixAxisSpace() {
         widest = std::max(widest,
                           widestValueLabel(yAxis, displayRange(-fullScale, fullScale), locale()));
     }
-    m_valueLabelSpace =
-        std::max(valueLabelSpace, yAxis->tickLabelPadding() + widest + m_titleGap);
+    m_valueLabelSpace = std::max(valueLabelSpace, yAxis->tickLabelPadding() + widest + m_titleGap);
     const int valueTitle =
         std::max(valueTitleSpace, labelSize(yAxis->labelFont(), yAxis->label()).height());
 

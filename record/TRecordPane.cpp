@@ -1,8 +1,8 @@
 #include "TRecordPane.h"
 
 #include "LocaleSeparators.h"
-#include "RecordColumnWidths.h"
 #include "RecordAppend.h"
+#include "RecordColumnWidths.h"
 #include "RecordRow.h"
 #include "RecordTable.h"
 #include "SamplingInterval.h"

@@ -79,9 +79,12 @@ public:
         }
         // Segment points relative to the glyph's top left, in the order a … g.
         const int middle = m_eight.center().x() - m_eight.left();
-        m_points = {QPoint(middle, across[0]),           QPoint(high[1], upper - m_eight.top()),
-                    QPoint(low[1], lower - m_eight.top()), QPoint(middle, across[2]),
-                    QPoint(low[0], lower - m_eight.top()), QPoint(high[0], upper - m_eight.top()),
+        m_points = {QPoint(middle, across[0]),
+                    QPoint(high[1], upper - m_eight.top()),
+                    QPoint(low[1], lower - m_eight.top()),
+                    QPoint(middle, across[2]),
+                    QPoint(low[0], lower - m_eight.top()),
+                    QPoint(high[0], upper - m_eight.top()),
                     QPoint(middle, across[1])};
     }
 
@@ -104,8 +107,8 @@ public:
             while (right + 1 < image.width() && columnLit(image, right + 1)) {
                 ++right;
             }
-            const QRect run = inkBounds(image.copy(x, 0, right - x + 1, image.height()))
-                                  .translated(x, 0);
+            const QRect run =
+                inkBounds(image.copy(x, 0, right - x + 1, image.height())).translated(x, 0);
             if (run.height() < m_eight.height() / 3 && run.width() < w / 3) {
                 text += u'.';
             } else {
@@ -146,11 +149,10 @@ private:
             }
         }
         static const std::map<QString, QChar> patterns = {
-            {"abcdef", u'0'}, {"bc", u'1'},      {"abdeg", u'2'},   {"abcdg", u'3'},
-            {"bcfg", u'4'},   {"acdfg", u'5'},   {"acdefg", u'6'},  {"abc", u'7'},
-            {"abcf", u'7'},   {"abcdefg", u'8'}, {"abcdfg", u'9'},  {"abcefg", u'A'},
-            {"adef", u'C'},   {"adefg", u'E'},   {"aefg", u'F'},    {"bcefg", u'H'},
-            {"def", u'L'},    {"abefg", u'P'},   {"eg", u'r'},      {"ceg", u'n'},
+            {"abcdef", u'0'}, {"bc", u'1'},     {"abdeg", u'2'}, {"abcdg", u'3'}, {"bcfg", u'4'},
+            {"acdfg", u'5'},  {"acdefg", u'6'}, {"abc", u'7'},   {"abcf", u'7'},  {"abcdefg", u'8'},
+            {"abcdfg", u'9'}, {"abcefg", u'A'}, {"adef", u'C'},  {"adefg", u'E'}, {"aefg", u'F'},
+            {"bcefg", u'H'},  {"def", u'L'},    {"abefg", u'P'}, {"eg", u'r'},    {"ceg", u'n'},
             {"defg", u't'},   {"g", u'-'},
         };
         const auto found = patterns.find(segments);
@@ -213,8 +215,8 @@ TEST_F(LcdGlyphs, StatusWordsAsTheMetersSegmentsShowThem) {
         int status;
         const char* word;
         const char* glyphs;
-    } cases[] = {{2, "dashes", "----"}, {3, "OL", "0L"},      {4, "OFF", "0FF"},
-                 {6, "ERR", "Err"},     {7, "PASS", "PA55"},  {8, "FAIL", "FA1L"},
+    } cases[] = {{2, "dashes", "----"}, {3, "OL", "0L"},       {4, "OFF", "0FF"},
+                 {6, "ERR", "Err"},     {7, "PASS", "PA55"},   {8, "FAIL", "FA1L"},
                  {9, "OPEN", "0PEn"},   {10, "SHORT", "5H0rt"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);
@@ -225,9 +227,8 @@ TEST_F(LcdGlyphs, StatusWordsAsTheMetersSegmentsShowThem) {
         for (TCEdit* box : {lcd->lcdMDisp, lcd->lcdSDisp}) {
             const Shown s = show(box);
             EXPECT_EQ(s.glyphs.toStdString(), c.glyphs) << box->objectName().toStdString();
-            EXPECT_TRUE(s.whole) << box->objectName().toStdString() << " ink " << s.ink.x()
-                                 << "," << s.ink.y() << " " << s.ink.width() << "x"
-                                 << s.ink.height();
+            EXPECT_TRUE(s.whole) << box->objectName().toStdString() << " ink " << s.ink.x() << ","
+                                 << s.ink.y() << " " << s.ink.width() << "x" << s.ink.height();
         }
         savePicture(QStringLiteral("lcd-status-%1.png").arg(QString::fromLatin1(c.word)));
     }

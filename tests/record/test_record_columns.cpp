@@ -30,10 +30,10 @@ protected:
     // Readings whose rows hold the widest texts of every column.
     void recordWidestReadings() {
         FrameFields f;
-        f.frequency = 4; // 100KHz
-        f.primaryMode = 4; // DCR
-        f.primaryUnit = 3; // MOhm
-        f.secondaryUnit = 2; // KOhm
+        f.frequency = 4;                               // 100KHz
+        f.primaryMode = 4;                             // DCR
+        f.primaryUnit = 3;                             // MOhm
+        f.secondaryUnit = 2;                           // KOhm
         for (const int status : {3, 6, 7, 8, 9, 10}) { // OL, ERR, PASS, FAIL, OPEN, SHORT
             f.primaryStatus = status;
             f.secondaryStatus = status;
@@ -42,7 +42,7 @@ protected:
         f.primaryStatus = 0;
         f.secondaryStatus = 0;
         f.primaryMode = 1;
-        f.secondaryMode = 3; // ESR beside L
+        f.secondaryMode = 3;                // ESR beside L
         for (const int point : {0, 1, 4}) { // 65535, 6553.5, 6.5535
             f.primaryCount = 65535;
             f.primaryPoint = point;
@@ -50,7 +50,7 @@ protected:
             f.secondaryPoint = point;
             frame(f);
         }
-        f.secondaryMode = 4; // θ
+        f.secondaryMode = 4;  // θ
         f.secondaryUnit = 14; // Deg
         frame(f);
     }
