@@ -3,9 +3,11 @@
 // Everything here runs on the GUI thread; the link raises its events there.
 #include "ufrmMain.h"
 
+#include "BridgeAccessAdvice.h"
 #include "MsgDlg.h"
 #include "SystemErrorBox.h"
 #include "TLcdPanel.h"
+#include "uCComm.h"
 #include "uCP2110.h"
 
 #include <QComboBox>
@@ -42,7 +44,9 @@ void TfrmMain::createLinkComponents() {
     CP21101->OnConnect = [this](QObject*) { CP21101Connect(); };
     CP21101->OnDisconnect = [this](QObject*) { CP21101Disconnect(); };
     CP21101->OnRemoval = [this](QObject*) { CP21101Removal(); };
-    CP21101->OnError = [this](QObject*, std::uint32_t code, const QString&) { CP21101Error(code); };
+    CP21101->OnError = [this](QObject*, std::uint32_t code, const QString& message) {
+        CP21101Error(code, message);
+    };
     CP21101->OnDeviceChange = [this](QObject*) { CP21101DeviceChange(); };
     CP21101->OnReceiveData = [this](QObject*, const std::uint8_t* bytes, std::uint32_t count) {
         CP21101ReceiveData(bytes, count);
@@ -51,7 +55,8 @@ void TfrmMain::createLinkComponents() {
     connect(btnConnect, &QPushButton::clicked, this, &TfrmMain::btnConnectClick);
 }
 
-// Fills cbbDevices from the USB link's device list and chooses the first device.
+// Fills cbbDevices from the USB link's device list and chooses the first device; the
+// serial ports follow the bridges.
 void TfrmMain::RefreshDeviceList() {
     QStringList names = CP21101->DeviceList().names();
     std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
@@ -61,14 +66,18 @@ void TfrmMain::RefreshDeviceList() {
     cbbDevices->addItems(names);
     if (names.isEmpty()) {
         CP21101->setDeviceName(QString());
-        return;
+    } else {
+        cbbDevices->setCurrentIndex(0);
+        CP21101->setDeviceName(names.front());
     }
-    cbbDevices->setCurrentIndex(0);
-    CP21101->setDeviceName(names.front());
+    listSerialPorts(static_cast<int>(names.size()));
 }
 
 // The button has flipped already when this runs.
 void TfrmMain::btnConnectClick() {
+    if (serialConnectClick()) {
+        return;
+    }
     if (CP21101->Connected()) {
         CP21101->Disconnect(); // CP21101Disconnect sets the window's state
         return;
@@ -94,6 +103,7 @@ void TfrmMain::CP21101Connect() {
 
 // The communication indicator keeps the phase it last had.
 void TfrmMain::CP21101Disconnect() {
+    m_removalShown = false;
     btnConnect->setChecked(CP21101->Connected());
     btnConnect->setText(QStringLiteral("Connection"));
     pnlLcd->setUsbShown(false);
@@ -101,14 +111,21 @@ void TfrmMain::CP21101Disconnect() {
 }
 
 // The open bridge was unplugged; the link closes it once the message is dismissed.
+// Batches still delivered meanwhile (bytes read before the unplug) are decoded, but
+// no longer restart the watchdog: the link is about to close.
 void TfrmMain::CP21101Removal() {
+    m_removalShown = true;
     timerDisconectedUSB->stop();
     inform(noDeviceMessage);
 }
 
-void TfrmMain::CP21101Error(std::uint32_t ErrorCode) {
+// A bridge this user may not open gets its own message: the no-device one would
+// send the user looking for a cable fault.
+void TfrmMain::CP21101Error(std::uint32_t ErrorCode, const QString& ErrorMsg) {
     if (ErrorCode == TCP2110::connectErrorCode) {
         inform(noDeviceMessage);
+    } else if (ErrorCode == TCP2110::accessDeniedErrorCode) {
+        ShowMsgDlg(bridgeAccessDeniedText(ErrorMsg), mtWarning, {mbOK}, 0);
     }
 }
 
@@ -119,10 +136,14 @@ void TfrmMain::CP21101DeviceChange() {
 
 // The watchdog ran its whole period without a received chunk.
 void TfrmMain::timerDisconectedUSBTimer() {
-    if (m_reportShown) {
+    if (m_reportShown || m_removalShown) {
         // A batch read just before the reader rested restarted the watchdog; the
-        // silence while the report is shown is the pause's own, not the meter's.
+        // silence while the report is shown is the pause's own, not the meter's. An
+        // unplugged bridge is closed by its removal, never a second time here.
         timerDisconectedUSB->stop();
+        return;
+    }
+    if (serialWatchdogExpired()) {
         return;
     }
     CP21101->Disconnect();
@@ -135,12 +156,14 @@ void TfrmMain::pauseLinkForReport() {
     m_reportShown = true;
     timerDisconectedUSB->stop();
     CP21101->setReadPause(true);
+    CComm1->setReadPause(true);
 }
 
 void TfrmMain::resumeLinkAfterReport() {
     m_reportShown = false;
     CP21101->setReadPause(false);
-    if (m_watchdogBeforeReport && CP21101->Connected()) {
+    CComm1->setReadPause(false);
+    if (m_watchdogBeforeReport && (CP21101->Connected() || CComm1->Connected())) {
         timerDisconectedUSB->start();
     }
     m_watchdogBeforeReport = false;

@@ -2,6 +2,7 @@
 
 #include "MeterReading.h"
 #include "RecordFields.h"
+#include "TRecordFileJob.h"
 
 #include <QWidget>
 
@@ -43,6 +44,10 @@ public:
     // empty text when the user cancels. By default the real dialogs.
     void setSaveDialog(std::function<QString()> dialog);
     void setOpenDialog(std::function<QString()> dialog);
+    // How long an open or save runs before its progress dialog appears (half a second by
+    // default), and a hook run on the reading thread after each chunk of an opened file.
+    void setFileProgressDelay(int ms) { m_fileProgressDelay = ms; }
+    void setOpenChunkHook(std::function<void(qint64)> hook) { m_openChunkHook = std::move(hook); }
     // The separator between hours, minutes and seconds in aTime (the locale's by default).
     // The grid's columns take the widths it needs (set-up only: a user's widths go).
     void setTimeSeparator(QChar separator);
@@ -59,8 +64,12 @@ public:
     QStringList columnTitlesInDisplayOrder() const;
 
     // Writes cds1 to the file in the form its extension selects and reports the outcome.
+    // The rows as they were when the save began are written on another thread while
+    // readings go on being recorded; a cancelled save leaves an existing file as it was.
     void DBToFiles(const QString& fileName);
-    // Reads the file into cds1 (emptied first when emptyFirst), reporting a failure.
+    // Reads the file into cds1 (emptied first when emptyFirst), reporting a failure. The
+    // file is read on another thread while readings go on being recorded, and its rows are
+    // appended in one step at the end; a cancelled open adds nothing.
     void AnyToCds(const QString& fileName, bool emptyFirst);
 
     // Handlers of the tool bar and the timers.
@@ -99,6 +108,7 @@ private:
     void setUpGrid();
     void showCurrentRow(int row);
     void inform(const QString& text);
+    void showError(const QString& text);
     QString runSaveDialog();
     QString runOpenDialog();
 
@@ -107,6 +117,8 @@ private:
     std::function<QString()> m_saveDialog;
     std::function<QString()> m_openDialog;
     QChar m_timeSeparator;
+    int m_fileProgressDelay = TRecordFileJob::defaultShowAfterMs;
+    std::function<void(qint64)> m_openChunkHook;
 
 signals:
     // "Repeat" changed: the decoder records every frame while it is checked.

@@ -27,18 +27,6 @@ const QString noDevice =
 const QString cable =
     QStringLiteral("USB interface cable is not connected properly, please check and re-try.");
 
-template <typename Pred> bool waitFor(Pred pred, int timeoutMs = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > timeoutMs) {
-            return false;
-        }
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 // What the window looked like while a message was up.
 struct Shown {
     QString text;
@@ -62,6 +50,7 @@ protected:
         options.decimalSeparator = u'.';
         options.bridgeLibraryName = QString::fromLatin1(SimControl::fileName);
         options.watchdogIntervalMs = watchdogMs;
+        options.serialPorts = [] { return QStringList{}; }; // bridges only
         options.deviceWatcher = [this] {
             auto manual = std::make_unique<ManualDeviceWatcher>();
             watcher = manual.get();
@@ -127,7 +116,7 @@ TEST_F(ConnectionTest, StartUpListsTheBridgesSortedIgnoringCaseAndNamesTheFirst)
     EXPECT_EQ(devices(), (QStringList{"A1", "b2"}));
     EXPECT_EQ(window->cbbDevices->currentIndex(), 0);
     EXPECT_EQ(window->CP21101->DeviceName(), "A1");
-    EXPECT_TRUE(window->cbbDevices->isHidden());
+    EXPECT_FALSE(window->cbbDevices->isHidden()); // two bridges: a choice to offer
     expectDisconnectedState();
     EXPECT_FALSE(window->pnlLcd->CONokN->isHidden());
     EXPECT_TRUE(window->pnlLcd->CONok->isHidden());
@@ -135,6 +124,7 @@ TEST_F(ConnectionTest, StartUpListsTheBridgesSortedIgnoringCaseAndNamesTheFirst)
 
 TEST_F(ConnectionTest, ConnectSucceedsAndReadingsFlowOntoTheLcd) {
     createWindow();
+    EXPECT_TRUE(window->cbbDevices->isHidden()); // one bridge, no serial port
     click();
     EXPECT_TRUE(shown.empty());
     expectConnectedState();
@@ -199,20 +189,35 @@ INSTANTIATE_TEST_SUITE_P(App, ConnectFails,
                                                     VELOR_SIM_FAIL_CONFIG_READBACK}),
                          [](const ::testing::TestParamInfo<FailCase>& p) { return p.param.what; });
 
+// A bridge the user may not open (no udev rule, no seat) is not "No device found":
+// the message says what is wrong and how to fix it.
+TEST_F(ConnectionTest, ABridgeThisUserMayNotOpenIsExplained) {
+    ASSERT_EQ(sim.failStep("SIM0001", VELOR_SIM_FAIL_ACCESS), 0);
+    createWindow();
+    click();
+    ASSERT_EQ(shown.size(), 1u);
+    const QString& text = shown[0].text;
+    EXPECT_FALSE(text.contains(noDevice));
+    EXPECT_TRUE(text.contains(QString::fromStdString(sim.devicePath("SIM0001")) +
+                              QStringLiteral(") was found, but this user may not open it")));
+    EXPECT_TRUE(text.contains(QStringLiteral("/etc/udev/rules.d/70-velor-cp2110.rules")));
+    EXPECT_TRUE(text.contains(QStringLiteral("ATTRS{idProduct}==\"ea80\", TAG+=\"uaccess\"")));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("sudo udevadm control --reload-rules && sudo udevadm trigger")));
+    expectDisconnectedState();
+    // Once allowed, the same click connects.
+    ASSERT_EQ(sim.failStep("SIM0001", VELOR_SIM_FAIL_NONE), 0);
+    click();
+    expectConnectedState();
+}
+
 TEST_F(ConnectionTest, AReaderThatCannotStartIsShownAsAnErrorAndTheButtonGoesUp) {
     createWindow(10000, [](std::function<void()>) -> std::thread {
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     });
     QString boxText;
     // The system error box is modal: answer it once it is up.
-    QTimer::singleShot(0, window.get(), [&boxText] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                boxText = box->windowTitle() + u'|' + box->text();
-                box->accept();
-            }
-        }
-    });
+    answerSystemErrorBox(window.get(), &boxText);
     click();
     EXPECT_EQ(boxText, "Error|Failed to Create Thread!");
     EXPECT_TRUE(shown.empty()); // not the no-device message
@@ -233,6 +238,49 @@ TEST_F(ConnectionTest, UnplugWhileConnectedShowsTheMessageBeforeTheLinkCloses) {
     EXPECT_EQ(window->CP21101->DeviceName(), "");
     QTest::qWait(100);
     EXPECT_EQ(shown.size(), 1u);
+}
+
+// Bytes read before the unplug still reach the window while its message is up; they
+// must not wake the watchdog, whose cable message would follow over the first and
+// close the link a second time.
+TEST_F(ConnectionTest, ADeliveryDuringTheUnplugMessageDoesNotRestartTheWatchdog) {
+    createWindow(300);
+    click();
+    ASSERT_TRUE(window->CP21101->Connected());
+    int disconnects = 0;
+    const TNotifyEvent original = window->CP21101->OnDisconnect;
+    window->CP21101->OnDisconnect = [&disconnects, original](QObject* sender) {
+        ++disconnects;
+        original(sender);
+    };
+    bool watchdogAfterDelivery = true;
+    setMsgDlgResponder([&](TMessageForm& dialog) {
+        shown.push_back({dialog.copyText(), window->CP21101->Connected(),
+                         window->timerDisconectedUSB->isActive(),
+                         window->btnConnect->isChecked()});
+        if (shown.size() == 1) {
+            const std::uint8_t bytes[3] = {0x00, 0x0D, 0x00};
+            window->CP21101ReceiveData(bytes, 3);
+            watchdogAfterDelivery = window->timerDisconectedUSB->isActive();
+            QTest::qWait(700); // more than two watchdog periods
+        }
+        return mrOk;
+    });
+    unplug("SIM0001");
+    EXPECT_FALSE(watchdogAfterDelivery);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.contains(noDevice));
+    EXPECT_EQ(disconnects, 1);
+    expectDisconnectedState();
+    // The next connection's deliveries restart the watchdog again.
+    ASSERT_EQ(sim.addBridge("SIM0002"), 0);
+    watcher->arrive(QString::fromStdString(sim.devicePath("SIM0002")));
+    click();
+    ASSERT_TRUE(window->CP21101->Connected());
+    window->timerDisconectedUSB->stop();
+    const std::uint8_t byte = 0x00;
+    window->CP21101ReceiveData(&byte, 1);
+    EXPECT_TRUE(window->timerDisconectedUSB->isActive());
 }
 
 TEST_F(ConnectionTest, DataKeepsTheWatchdogAwayAndTheFirstSilenceEndsTheConnection) {
