@@ -122,6 +122,8 @@ void TfrmMain::btnRecordFlyClick() {
         for (int c = 0; c < noted.size(); ++c) {
             columns->resizeSection(c, noted.at(c));
         }
+        // The smaller grid shows the current row again, as it did before.
+        pane->DBGrid1->scrollTo(pane->DBGrid1->currentIndex());
         raise();
         activateWindow();
         showDockedButtons(pane->ToolBar4, pane->btnRecordFly, pane->btnGridZoomout, true);

@@ -218,6 +218,27 @@ TEST_F(FloatPaneTest, TheGridFloatsAtItsWideColumnsAndItsCloseBoxBringsBackTheOl
     EXPECT_EQ(rows(), 3);
 }
 
+TEST_F(FloatPaneTest, BackFromFloatingTheGridShowsTheCurrentRowAgain) {
+    feed(60); // more rows than the docked grid shows; the newest is current and in view
+    QTableView* grid = records().DBGrid1;
+    QApplication::processEvents();
+    const auto inView = [grid] {
+        const QRect row = grid->visualRect(grid->currentIndex());
+        return grid->viewport()->rect().contains(row);
+    };
+    ASSERT_TRUE(inView());
+    whileFloating(*window, [](TfrmSuperContainer& floating) {
+        // Maximized, every row fits and the grid scrolls back to its top.
+        floating.setGeometry(floating.screen()->availableGeometry());
+        QApplication::processEvents();
+        floating.close();
+    });
+    window->btnRecordFlyClick();
+    QApplication::processEvents();
+    EXPECT_EQ(grid->currentIndex().row(), 59);
+    EXPECT_TRUE(inView());
+}
+
 TEST_F(FloatPaneTest, EscapeDoesNotCloseTheFloatingWindow) {
     whileFloating(*window, [&](TfrmSuperContainer& floating) {
         QTest::keyClick(&floating, Qt::Key_Escape);
