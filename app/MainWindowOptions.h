@@ -23,4 +23,7 @@ struct MainWindowOptions {
     TReadThread::Launcher readerThreadLauncher;
     // Period of the no-data watchdog timerDisconectedUSB; shortened only by tests.
     int watchdogIntervalMs = 10000;
+    // Folder of the session journals; empty: the user's data folder
+    // (RecordJournal::defaultDirectory()).
+    QString journalDirectory;
 };

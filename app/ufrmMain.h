@@ -14,6 +14,7 @@ class QComboBox;
 class QPushButton;
 class QSplitter;
 class QTimer;
+class RecordJournal;
 class TBevelPanel;
 class TChartPane;
 class TLcdPanel;
@@ -26,6 +27,7 @@ class TCP2110;
 //   ufrmMainLayout.cpp     the regions and their widgets
 //   ufrmMainData.cpp       received bytes, the decoder's hooks
 //   ufrmMainConnection.cpp the USB link and the connection control
+//   ufrmMainJournal.cpp    the session journal and the recovery of an ended session
 class TfrmMain : public QWidget, private DecoderHooks {
     Q_OBJECT
 public:
@@ -46,6 +48,12 @@ public:
     QChar decimalSeparator() const { return m_decimalSeparator; }
     const MainWindowOptions& options() const { return m_options; }
     MeterDecoder& meterDecoder() { return *m_decoder; }
+    RecordJournal* journal() const { return m_journal; }
+    QString journalDirectory() const;
+
+    // Offers the rows of sessions that ended unexpectedly (asked once, after the first
+    // show): Yes adds them to the table, No removes their journals.
+    void offerJournalRecovery();
 
     // The layout's regions and components, named as in the window's design.
     TBevelPanel* Panel3 = nullptr;
@@ -76,6 +84,9 @@ private:
     void connectPanes();
     void btnRecordNewClick();
     void timerIntervalTimer();
+    // ufrmMainJournal.cpp
+    void createJournal();
+    void endJournal();
     // ufrmMainData.cpp: DecoderHooks
     void updateLcd(const MeterReading& reading, int fullScale, double displayValue) override;
     void plotValue(double displayValue, int fullScale) override;
@@ -100,6 +111,7 @@ private:
     std::unique_ptr<MeterStream> m_stream;
     bool m_sampling = false;
     bool m_centred = false;
+    RecordJournal* m_journal = nullptr;
 
     // --- USB link and connection control (ufrmMainConnection.cpp) ---
     bool m_watchdogBeforeReport = false;

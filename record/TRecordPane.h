@@ -12,6 +12,7 @@ class QTableView;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class RecordJournal;
 class RecordTable;
 class TCEdit;
 class TIntervalTimer;
@@ -28,6 +29,11 @@ public:
     void appendRecord(const MeterReading& reading);
     // Empties the table and its log of insertions.
     void clearRecords();
+    // The session journal that every row recorded from the meter goes to (none: null).
+    void setJournal(RecordJournal* journal) { m_journal = journal; }
+    // Adds the rows of an ended session as Open does (the grid hears once, nothing is
+    // plotted) and journals them again for this session.
+    void restoreRecords(const RecordTable& rows);
     // "Repeat" and "Sampling Interval" as checked now.
     bool repeatChecked() const;
     bool samplingChecked() const;
@@ -96,6 +102,7 @@ private:
     std::function<QString()> m_saveDialog;
     std::function<QString()> m_openDialog;
     QChar m_timeSeparator;
+    RecordJournal* m_journal = nullptr;
 
 signals:
     // "Repeat" changed: the decoder records every frame while it is checked.

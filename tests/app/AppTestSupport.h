@@ -6,7 +6,9 @@
 #include "ufrmMain.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -15,8 +17,16 @@
 #include <memory>
 #include <vector>
 
+// The user's data folder of the test program (XDG_DATA_HOME): a folder of its own, so
+// that the windows' session journals never reach the real home.
+inline const QTemporaryDir& testDataHome() {
+    static const QTemporaryDir dir;
+    return dir;
+}
+
 // One QApplication for the whole test program (offscreen platform).
 inline QApplication& testApp() {
+    qputenv("XDG_DATA_HOME", QFile::encodeName(testDataHome().path()));
     static int argc = 1;
     static char name[] = "test_app";
     static char* argv[] = {name, nullptr};
