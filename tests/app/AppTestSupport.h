@@ -6,6 +6,7 @@
 #include "ufrmMain.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -63,6 +64,19 @@ inline std::unique_ptr<TfrmMain> makeWindow(QChar separator = u'.') {
     MainWindowOptions options;
     options.decimalSeparator = separator;
     return std::make_unique<TfrmMain>(options);
+}
+
+// Runs the event loop until pred holds; false when timeoutMs passed first.
+template <typename Pred> bool waitFor(Pred pred, int timeoutMs = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred()) {
+        if (timer.elapsed() > timeoutMs) {
+            return false;
+        }
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
 }
 
 // Feeds one frame through the USB receive path as one chunk.

@@ -27,18 +27,6 @@ const QString noDevice =
 const QString cable =
     QStringLiteral("USB interface cable is not connected properly, please check and re-try.");
 
-template <typename Pred> bool waitFor(Pred pred, int timeoutMs = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > timeoutMs) {
-            return false;
-        }
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 // What the window looked like while a message was up.
 struct Shown {
     QString text;
