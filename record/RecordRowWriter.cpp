@@ -63,8 +63,10 @@ bool RecordRowWriter::writeBytes(const QByteArray& bytes) {
         if (n <= 0) {
             m_error = m_file.errorString();
             // Back to the last whole line: a reader never meets half a row.
-            m_file.resize(m_size);
-            m_file.seek(m_size);
+            if (!m_file.isSequential()) {
+                m_file.resize(m_size);
+                m_file.seek(m_size);
+            }
             return false;
         }
         done += n;
