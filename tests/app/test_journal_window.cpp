@@ -181,3 +181,29 @@ TEST_F(JournalWindow, ClearAndQuitRemoveTheJournalAndOpenedRowsAreNotJournaled) 
     EXPECT_FALSE(QFile::exists(second));
     EXPECT_TRUE(journalFiles().isEmpty());
 }
+
+TEST_F(JournalWindow, AJournalThatCannotBeWrittenIsReportedOnceAndRecordingGoesOn) {
+    QTemporaryDir dir;
+    QFile plain(dir.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    MainWindowOptions options;
+    options.decimalSeparator = u'.';
+    options.journalDirectory = dir.filePath(QStringLiteral("plain/journal")); // inside a file
+    window = std::make_unique<TfrmMain>(options);
+    window->show();
+    ScopedDialogAnswer ok(mrOk);
+    for (int i = 0; i < 3; ++i) {
+        feedUsbFrame(*window, FrameFields{});
+    }
+    ASSERT_TRUE(waitFor([&] { return !ok.texts.empty(); }));
+    EXPECT_EQ(ok.titles[0], "Warning");
+    EXPECT_TRUE(ok.texts[0].contains(QStringLiteral("cannot be kept safe on disk")))
+        << ok.texts[0].toStdString();
+    for (int i = 0; i < 3; ++i) {
+        feedUsbFrame(*window, FrameFields{});
+    }
+    // Another turn of the journal's writer: nothing more is said.
+    EXPECT_FALSE(waitFor([&] { return ok.texts.size() > 1; }, 1500));
+    EXPECT_EQ(table().rowCount(), 6);
+}
