@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth imagemagick fonts-dseg fonts-dejavu-core fonts-liberation2
   qt6-qpa-plugins libgl-dev
+  dpkg-dev file desktop-file-utils appstream
 )
 
 missing=()
