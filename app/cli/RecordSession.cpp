@@ -34,7 +34,21 @@ extern "C" void onInterrupt(int) {
 }
 
 // Ctrl-C, SIGTERM and a hang-up (the terminal closed) end the recording the same way.
-constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int endingSignals[] = {SIGINT, SIGTERM,
+#ifdef SIGHUP
+                                 SIGHUP
+#endif
+};
+
+// A closed standard output shows as a failed write (EPIPE), not as a signal that ends
+// the process before the recording is written out.
+void ignoreBrokenPipe(bool ignore) {
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, ignore ? SIG_IGN : SIG_DFL);
+#else
+    Q_UNUSED(ignore);
+#endif
+}
 
 void printError(const QString& text) {
     std::fprintf(stderr, "velor-cli: %s\n", qPrintable(text));
@@ -155,8 +169,7 @@ int RecordSession::run() {
     for (const int s : endingSignals) {
         std::signal(s, onInterrupt);
     }
-    // A closed standard output shows as a failed write (EPIPE), not as a signal.
-    std::signal(SIGPIPE, SIG_IGN);
+    ignoreBrokenPipe(true);
     m_watchdog.start();
     m_interruptPoll.start();
     if (m_settings.seconds > 0) {
@@ -171,7 +184,7 @@ int RecordSession::run() {
     m_link->OnReceiveData = nullptr;
     m_link->Disconnect();
     std::fflush(stdout);
-    std::signal(SIGPIPE, SIG_DFL);
+    ignoreBrokenPipe(false);
     if (!finishOutput()) {
         return 1;
     }
