@@ -285,22 +285,30 @@ TEST(CliRecordOutput, AClosedPipeEndsTheRecordingAsCtrlCDoes) {
     }
 }
 
-TEST(CliRecordOutput, AHangUpEndsTheRecordingAsCtrlCDoes) {
-    for (const char* name : {"x.txt", "x.xml"}) {
-        QTemporaryDir dir;
-        const QString file = dir.filePath(QString::fromLatin1(name));
-        LiveRecord record({"--sim", "--output", file});
-        ASSERT_FALSE(record.row().isEmpty()) << name;
-        ASSERT_FALSE(record.row().isEmpty()) << name;
-        record.signal(SIGHUP);
-        EXPECT_EQ(record.finish(), 0) << name << ": " << record.err.toStdString();
-        EXPECT_TRUE(record.err.contains("rows written to")) << name;
-        bool ok = false;
-        const QStringList saved = openedRows(file, &ok);
-        EXPECT_TRUE(ok) << name;
-        ASSERT_GE(saved.size(), 2) << name;
-        expectSameRow(record.rows[0], saved[0]);
-        expectSameRow(record.rows[1], saved[1]);
+TEST(CliRecordOutput, CtrlCTermOrAHangUpWriteOutWhatWasRecorded) {
+    struct Case {
+        const char* what;
+        int signal;
+    };
+    const Case endings[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+    for (const Case& c : endings) {
+        for (const char* name : {"x.txt", "x.xml"}) {
+            SCOPED_TRACE(std::string(c.what) + " " + name);
+            QTemporaryDir dir;
+            const QString file = dir.filePath(QString::fromLatin1(name));
+            LiveRecord record({"--sim", "--output", file});
+            ASSERT_FALSE(record.row().isEmpty());
+            ASSERT_FALSE(record.row().isEmpty());
+            record.signal(c.signal);
+            EXPECT_EQ(record.finish(), 0) << record.err.toStdString();
+            EXPECT_TRUE(record.err.contains("rows written to"));
+            bool ok = false;
+            const QStringList saved = openedRows(file, &ok);
+            EXPECT_TRUE(ok);
+            ASSERT_GE(saved.size(), 2);
+            expectSameRow(record.rows[0], saved[0]);
+            expectSameRow(record.rows[1], saved[1]);
+        }
     }
 }
 
