@@ -17,6 +17,8 @@ namespace {
 
 std::atomic<int> journalsStarted{0};
 
+const QEvent::Type failedType = static_cast<QEvent::Type>(QEvent::registerEventType());
+
 // "session-<UTC start time>-<process>-<n>.txt": unique, and in the order of recording.
 QString newJournalName(const QString& directory) {
     return QDir(directory).filePath(
@@ -37,7 +39,7 @@ void removeJournals(std::vector<OrphanJournal>& journals) {
 } // namespace
 
 RecordJournal::RecordJournal(Options options, QObject* parent)
-    : QObject(parent), m_options(std::move(options)) {
+    : QObject(parent), m_options(std::move(options)), m_wakeUp(new QEvent(failedType)) {
     m_thread = std::thread([this] { run(); });
 }
 
@@ -48,6 +50,20 @@ RecordJournal::~RecordJournal() {
     }
     m_wake.notify_all();
     m_thread.join();
+    delete m_wakeUp; // one already posted goes with the object's posted events
+}
+
+bool RecordJournal::event(QEvent* e) {
+    if (e->type() != failedType) {
+        return QObject::event(e);
+    }
+    QString message;
+    {
+        const std::lock_guard lock(m_mutex);
+        message = m_failure;
+    }
+    emit writeFailed(message);
+    return true;
 }
 
 QString RecordJournal::defaultDirectory() {
@@ -88,16 +104,23 @@ QString RecordJournal::fileName() const {
 // syncs; a discard or the end wakes it at once.
 void RecordJournal::run() {
     RecordRowWriter out(m_options.encoding);
-    std::unique_ptr<QLockFile> lock;
+    std::unique_ptr<QLockFile> journalLock;
     qint64 written = 0;
     const auto fail = [this](const QString& where, const QString& why) {
         m_failed.store(true);
-        const QString message =
-            QStringLiteral("The recording cannot be kept safe on disk: %1: %2. Readings go on "
-                           "being recorded in memory only; save the table to keep them.")
-                .arg(QDir::toNativeSeparators(where), why);
-        QMetaObject::invokeMethod(
-            this, [this, message] { emit writeFailed(message); }, Qt::QueuedConnection);
+        QEvent* wakeUp = nullptr;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_failure =
+                QStringLiteral("The recording cannot be kept safe on disk: %1: %2. Readings go "
+                               "on being recorded in memory only; save the table to keep them.")
+                    .arg(QDir::toNativeSeparators(where), why);
+            wakeUp = std::exchange(m_wakeUp, nullptr);
+        }
+        // Data travel under the mutex; the event only wakes the GUI thread (once).
+        if (wakeUp) {
+            QCoreApplication::postEvent(this, wakeUp);
+        }
     };
     const auto open = [&]() -> bool {
         if (!QDir().mkpath(m_options.directory)) {
@@ -105,8 +128,8 @@ void RecordJournal::run() {
             return false;
         }
         const QString name = newJournalName(m_options.directory);
-        lock = tryLockJournal(name);
-        if (!lock) {
+        journalLock = tryLockJournal(name);
+        if (!journalLock) {
             fail(name, QStringLiteral("its lock cannot be taken"));
             return false;
         }
@@ -129,7 +152,7 @@ void RecordJournal::run() {
             std::vector<Adopted> adopted = std::exchange(m_adopted, {});
             guard.unlock();
             out.remove();
-            lock.reset();
+            journalLock.reset();
             written = 0;
             for (Adopted& a : adopted) {
                 removeJournals(a.journals);

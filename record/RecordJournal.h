@@ -3,6 +3,7 @@
 #include "JournalRecovery.h"
 #include "RecordTable.h"
 
+#include <QEvent>
 #include <QObject>
 #include <QString>
 #include <QStringConverter>
@@ -56,6 +57,9 @@ public:
     QString fileName() const;
     bool failed() const { return m_failed.load(); }
 
+protected:
+    bool event(QEvent* e) override;
+
 signals:
     // The journal cannot be written (a full disk, no folder): said once; the rows go on
     // being recorded in memory only.
@@ -81,6 +85,8 @@ private:
     int m_discardsDone = 0;
     bool m_stop = false;
     QString m_fileName;
+    QString m_failure;      // the message of the failure, for the GUI thread
+    QEvent* m_wakeUp;       // posted once by the writer when it fails (made on the GUI thread)
     std::atomic<qint64> m_durable{0};
     std::atomic<bool> m_failed{false};
     std::thread m_thread;

@@ -18,6 +18,7 @@
 #include <QPushButton>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
