@@ -15,8 +15,9 @@
 #include <vector>
 
 // The session journal of one window: every row recorded from the meter is appended to a
-// text record file of this session in the journal folder, and made durable within about
-// half a second, so that a crash, a kill or a power cut loses no older reading.
+// text record file of this session in the journal folder, and made durable within a
+// quarter of a second and the time the disk takes, so that a crash, a kill or a power cut
+// loses no reading older than that: well inside a second.
 //
 // Threads: append(), discard() and adopt() are called on the GUI thread and only queue
 // work (a lock and a copy of the row); a writer thread of the journal's own formats,
@@ -30,7 +31,7 @@ class RecordJournal : public QObject {
 public:
     struct Options {
         QString directory; // the journal folder, created with the first row
-        int syncIntervalMs = 500;
+        int syncIntervalMs = 250;
         QStringConverter::Encoding encoding = QStringConverter::System;
     };
 

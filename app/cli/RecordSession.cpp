@@ -25,7 +25,7 @@ namespace {
 
 // A row written to a text file is durable this long after it was recorded, at the latest
 // (plus the time the disk takes).
-constexpr int syncDelayMs = 500;
+constexpr int syncDelayMs = 250;
 
 std::atomic<bool> interrupted{false};
 

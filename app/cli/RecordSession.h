@@ -20,7 +20,7 @@ class TCP2110;
 // One live recording: a USB link on the Qt Core event loop, its chunks through the
 // meter core into printed rows, ended by the limits, an interrupt (Ctrl-C, SIGTERM, a
 // hang-up or a closed standard output), or the link lost. A text record file grows row by
-// row and is made durable at least twice a second; an XML one is written whole at the end.
+// row and is made durable within a quarter of a second; an XML one is written whole at the end.
 // GUI (main) thread only.
 class RecordSession : public QObject {
     Q_OBJECT
