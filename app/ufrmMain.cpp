@@ -23,11 +23,13 @@ TfrmMain::TfrmMain(const MainWindowOptions& options, QWidget* parent)
     : QWidget(parent), m_options(options) {
     createComponents();
     createLinkComponents();
+    createSerialLink();
     connectPanes();
     FormCreate();
 }
 
 TfrmMain::~TfrmMain() {
+    serialFormDestroy();
     FormDestroy();
     // Only a crash leaves a journal behind: the window ends after the user quit.
     endJournal();

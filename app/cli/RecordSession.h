@@ -15,12 +15,14 @@
 #include <vector>
 
 class RecordRowWriter;
+class TCComm;
 class TCP2110;
 
-// One live recording: a USB link on the Qt Core event loop, its chunks through the
-// meter core into printed rows, ended by the limits, an interrupt (Ctrl-C, SIGTERM, a
-// hang-up or a closed standard output), or the link lost. A text record file grows row by
-// row and is made durable within a quarter of a second; an XML one is written whole at the end.
+// One live recording: a USB or serial link on the Qt Core event loop, its chunks through
+// the meter core into printed rows, ended by the limits, an interrupt (Ctrl-C, SIGTERM, a
+// hang-up or a closed standard output), or the link lost. A text record file grows row
+// by row and is made durable within a quarter of a second; an XML one is written whole
+// at the end.
 // GUI (main) thread only.
 class RecordSession : public QObject {
     Q_OBJECT
@@ -33,6 +35,7 @@ public:
         std::int64_t seconds = 0; // 0: no limit
         int silenceMs = 10000;    // no data this long ends the link
         QString output;           // record file to write; empty: none
+        QString port;             // a serial port to record from; empty: the first bridge
     };
 
     explicit RecordSession(Settings settings);
@@ -54,6 +57,10 @@ private:
         std::vector<RecordValues>* m_pending;       // the text file's rows not yet written
     };
 
+    bool openBridge();
+    // RecordSessionSerial.cpp: the serial port named by the settings.
+    bool openSerialPort();
+    void closeLinks();
     bool openOutput();
     bool writePendingRows();
     bool syncOutput();
@@ -74,6 +81,7 @@ private:
     MeterDecoder m_decoder;
     MeterStream m_stream;
     std::unique_ptr<TCP2110> m_link;
+    std::unique_ptr<TCComm> m_serial;
     QTimer m_watchdog;
     QTimer m_limit;
     QTimer m_interruptPoll;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -39,6 +40,19 @@ inline QApplication& testApp() {
     return *app;
 }
 
+// Runs the event loop until the condition holds or the time is up; true if it holds.
+template <typename Pred> bool waitFor(Pred pred, int timeoutMs = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred()) {
+        if (timer.elapsed() > timeoutMs) {
+            return false;
+        }
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
 // Answers every message dialog with the given result while it lives, and notes the
 // dialogs' titles and texts.
 class ScopedDialogAnswer {
@@ -63,26 +77,27 @@ inline std::unique_ptr<TfrmMain> makeWindow(QChar separator = u'.') {
     testApp();
     MainWindowOptions options;
     options.decimalSeparator = separator;
+    options.serialPorts = [] { return QStringList{}; }; // the machine's ports stay out
     return std::make_unique<TfrmMain>(options);
-}
-
-// Runs the event loop until pred holds; false when timeoutMs passed first.
-template <typename Pred> bool waitFor(Pred pred, int timeoutMs = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > timeoutMs) {
-            return false;
-        }
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
 }
 
 // Feeds one frame through the USB receive path as one chunk.
 inline void feedUsbFrame(TfrmMain& window, const FrameFields& fields) {
     const std::vector<std::uint8_t> bytes = frameBytes(makePayload(fields));
     window.CP21101ReceiveData(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+}
+
+// Once the event loop runs (inside the next modal loop), accepts the system error box
+// that is up and notes its title and text as "title|text".
+inline void answerSystemErrorBox(QObject* context, QString* boxText) {
+    QTimer::singleShot(0, context, [boxText] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                *boxText = box->windowTitle() + u'|' + box->text();
+                box->accept();
+            }
+        }
+    });
 }
 
 // Runs action on the modal dialog as soon as its modal loop shows it.

@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     options.bridgeLibraryName = QString::fromLatin1(SimControl::fileName);
     options.decimalSeparator = u'.';
     options.deviceWatcher = [] { return std::make_unique<ManualDeviceWatcher>(); };
+    options.serialPorts = [] { return QStringList{}; }; // the bridge alone is offered
     TfrmMain window(options);
     setMsgDlgResponder([](TMessageForm& dialog) {
         std::printf("dialog %s\n", qPrintable(dialog.copyText().simplified()));

@@ -50,6 +50,7 @@ protected:
         options.decimalSeparator = u'.';
         options.bridgeLibraryName = QString::fromLatin1(SimControl::fileName);
         options.watchdogIntervalMs = watchdogMs;
+        options.serialPorts = [] { return QStringList{}; }; // bridges only
         options.deviceWatcher = [this] {
             auto manual = std::make_unique<ManualDeviceWatcher>();
             watcher = manual.get();
@@ -115,7 +116,7 @@ TEST_F(ConnectionTest, StartUpListsTheBridgesSortedIgnoringCaseAndNamesTheFirst)
     EXPECT_EQ(devices(), (QStringList{"A1", "b2"}));
     EXPECT_EQ(window->cbbDevices->currentIndex(), 0);
     EXPECT_EQ(window->CP21101->DeviceName(), "A1");
-    EXPECT_TRUE(window->cbbDevices->isHidden());
+    EXPECT_FALSE(window->cbbDevices->isHidden()); // two bridges: a choice to offer
     expectDisconnectedState();
     EXPECT_FALSE(window->pnlLcd->CONokN->isHidden());
     EXPECT_TRUE(window->pnlLcd->CONok->isHidden());
@@ -123,6 +124,7 @@ TEST_F(ConnectionTest, StartUpListsTheBridgesSortedIgnoringCaseAndNamesTheFirst)
 
 TEST_F(ConnectionTest, ConnectSucceedsAndReadingsFlowOntoTheLcd) {
     createWindow();
+    EXPECT_TRUE(window->cbbDevices->isHidden()); // one bridge, no serial port
     click();
     EXPECT_TRUE(shown.empty());
     expectConnectedState();
@@ -193,14 +195,7 @@ TEST_F(ConnectionTest, AReaderThatCannotStartIsShownAsAnErrorAndTheButtonGoesUp)
     });
     QString boxText;
     // The system error box is modal: answer it once it is up.
-    QTimer::singleShot(0, window.get(), [&boxText] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                boxText = box->windowTitle() + u'|' + box->text();
-                box->accept();
-            }
-        }
-    });
+    answerSystemErrorBox(window.get(), &boxText);
     click();
     EXPECT_EQ(boxText, "Error|Failed to Create Thread!");
     EXPECT_TRUE(shown.empty()); // not the no-device message

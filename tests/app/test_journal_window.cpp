@@ -104,8 +104,8 @@ TEST_F(JournalWindow, YesRestoresTheKilledWindowsRowsFieldByField) {
 
     // Asked once: the next window finds this session's live journal and asks nothing.
     ScopedDialogAnswer none(mrYes);
-    TfrmMain second;
-    second.show();
+    const std::unique_ptr<TfrmMain> second = makeWindow();
+    second->show();
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_TRUE(none.texts.empty());
@@ -190,6 +190,7 @@ TEST_F(JournalWindow, AJournalThatCannotBeWrittenIsReportedOnceAndRecordingGoesO
     MainWindowOptions options;
     options.decimalSeparator = u'.';
     options.journalDirectory = dir.filePath(QStringLiteral("plain/journal")); // inside a file
+    options.serialPorts = [] { return QStringList{}; };
     window = std::make_unique<TfrmMain>(options);
     window->show();
     ScopedDialogAnswer ok(mrOk);
