@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MeterReading.h"
+#include "TRecordFileJob.h"
 
 #include <QWidget>
 
@@ -47,6 +48,10 @@ public:
     // empty text when the user cancels. By default the real dialogs.
     void setSaveDialog(std::function<QString()> dialog);
     void setOpenDialog(std::function<QString()> dialog);
+    // How long an open or save runs before its progress dialog appears (half a second by
+    // default), and a hook run on the reading thread after each chunk of an opened file.
+    void setFileProgressDelay(int ms) { m_fileProgressDelay = ms; }
+    void setOpenChunkHook(std::function<void(qint64)> hook) { m_openChunkHook = std::move(hook); }
     // The separator between hours, minutes and seconds in aTime (the locale's by default).
     void setTimeSeparator(QChar separator) { m_timeSeparator = separator; }
 
@@ -54,8 +59,12 @@ public:
     QStringList columnTitlesInDisplayOrder() const;
 
     // Writes cds1 to the file in the form its extension selects and reports the outcome.
+    // The rows as they were when the save began are written on another thread while
+    // readings go on being recorded; a cancelled save leaves an existing file as it was.
     void DBToFiles(const QString& fileName);
-    // Reads the file into cds1 (emptied first when emptyFirst), reporting a failure.
+    // Reads the file into cds1 (emptied first when emptyFirst), reporting a failure. The
+    // file is read on another thread while readings go on being recorded, and its rows are
+    // appended in one step at the end; a cancelled open adds nothing.
     void AnyToCds(const QString& fileName, bool emptyFirst);
 
     // Handlers of the tool bar and the timers.
@@ -94,6 +103,7 @@ private:
     void setUpGrid();
     void showCurrentRow(int row);
     void inform(const QString& text);
+    void showError(const QString& text);
     QString runSaveDialog();
     QString runOpenDialog();
 
@@ -102,6 +112,8 @@ private:
     std::function<QString()> m_saveDialog;
     std::function<QString()> m_openDialog;
     QChar m_timeSeparator;
+    int m_fileProgressDelay = TRecordFileJob::defaultShowAfterMs;
+    std::function<void(qint64)> m_openChunkHook;
     RecordJournal* m_journal = nullptr;
 
 signals:
