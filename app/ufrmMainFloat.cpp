@@ -131,6 +131,7 @@ void TfrmMain::btnRecordFlyClick() {
     for (int c = 0; c < columns->count(); ++c) {
         noted.append(columns->sectionSize(c));
     }
+    // The floating widths, wider where the grid's font needs more for a column's texts.
     pane->setColumnWidths(pane->detachedColumnWidths());
     FloatPanel(Panel4, Panel1);
 }
