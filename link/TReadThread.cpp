@@ -28,8 +28,11 @@ void TReadThread::execute() {
     const Context& c = m_context;
     while (!m_terminated.load() && !c.stop->isSet()) {
         if (!c.paused->load() && c.ready->isSet()) {
-            if (c.discardStale && c.discardStale->exchange(false)) {
+            // Cleared only once the discard is done, so whoever waits for it knows that
+            // what arrives from then on is delivered.
+            if (c.discardStale && c.discardStale->load()) {
                 discardWaiting();
+                c.discardStale->store(false);
             }
             std::vector<std::uint8_t> buffer(bufferSize); // zeroed, one per read
             std::uint32_t count = 0;

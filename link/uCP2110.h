@@ -102,6 +102,8 @@ public:
     // reading reaches OnReceiveData.
     bool ReadPause() const { return m_readPause; }
     void setReadPause(bool value);
+    // True from the end of a pause until the reader has thrown away what came meanwhile.
+    bool staleDiscardPending() const { return m_discardStale.load(); }
 
     const TDeviceList& DeviceList() const { return m_deviceList; }
     std::uint32_t pollPauseMs() const { return m_pollPauseMs.load(); }

@@ -108,11 +108,14 @@ TEST_F(LinkReader, ThePollPauseSpacesTheReads) {
     ASSERT_TRUE(t->link->Connect());
     t->link->setReadTimeInterval(50);
     const std::uint32_t before = script.readCalls();
-    pumpFor(500);
+    QElapsedTimer clock;
+    clock.start();
+    // It keeps polling, but a pause apart: never one poll per event-loop turn. Counted
+    // against the time it really took, so a busy machine slows it without failing it.
+    ASSERT_TRUE(pumpUntil([&] { return script.readCalls() - before >= 5; }, 10000));
+    pumpFor(100);
     const std::uint32_t polls = script.readCalls() - before;
-    // About ten polls in half a second; never one per event-loop turn.
-    EXPECT_GE(polls, 5u);
-    EXPECT_LE(polls, 12u);
+    EXPECT_LE(polls, static_cast<std::uint32_t>(clock.elapsed() / 50 + 2));
 }
 
 TEST_F(LinkReader, ReadPauseIsIgnoredWhileDisconnected) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -122,20 +123,29 @@ TEST_F(LinkSim, WhatArrivesDuringAPauseIsDiscardedWhenReadingResumes) {
         ASSERT_EQ(sim.feedBytes("SIM0001", piece, sizeof piece), 0);
         ASSERT_TRUE(sim.advanceDrained("SIM0001", 20));
     };
+    // What the meter model sent before it was silenced (a busy machine may let a frame
+    // through first) arrives ahead of the marks; only what follows them counts.
+    const auto endsWith = [this](const std::vector<std::uint8_t>& tail) {
+        const auto& b = t->probe.bytes;
+        return b.size() >= tail.size() && std::equal(tail.rbegin(), tail.rend(), b.rbegin());
+    };
     send(0xA1);
-    ASSERT_TRUE(pumpUntil([this] { return t->probe.bytes.size() >= 4; }));
+    ASSERT_TRUE(pumpUntil([&] { return endsWith({0xA1, 0xA1, 0xA1, 0xA1}); }));
+    const std::size_t before = t->probe.bytes.size();
     t->link->setReadPause(true);
     pumpFor(30); // a poll under way when the pause came ends normally
     send(0xB2);
     pumpFor(30);
-    EXPECT_EQ(t->probe.bytes.size(), 4u) << "nothing is delivered during the pause";
+    EXPECT_EQ(t->probe.bytes.size(), before) << "nothing is delivered during the pause";
     t->link->setReadPause(false);
-    pumpFor(30); // the first poll after the pause drops what came meanwhile
+    // The first poll after the pause drops what came meanwhile; a busy machine may
+    // take a while to run it.
+    ASSERT_TRUE(pumpUntil([this] { return !t->link->staleDiscardPending(); }));
     send(0xC3);
-    ASSERT_TRUE(pumpUntil([this] { return t->probe.bytes.size() >= 8; }));
+    ASSERT_TRUE(pumpUntil([&] { return t->probe.bytes.size() >= before + 4; }));
     pumpFor(20);
-    const std::vector<std::uint8_t> expected{0xA1, 0xA1, 0xA1, 0xA1, 0xC3, 0xC3, 0xC3, 0xC3};
-    EXPECT_EQ(t->probe.bytes, expected);
+    EXPECT_EQ(t->probe.bytes.size(), before + 4);
+    EXPECT_TRUE(endsWith({0xA1, 0xA1, 0xA1, 0xA1, 0xC3, 0xC3, 0xC3, 0xC3}));
     EXPECT_TRUE(t->link->Disconnect());
 }
 
