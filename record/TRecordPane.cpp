@@ -12,7 +12,6 @@
 #include "TRecordModel.h"
 
 #include <QCheckBox>
-#include <QDateTime>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -70,7 +69,7 @@ TRecordPane::TRecordPane(QWidget* parent) : QWidget(parent) {
     captionFont.setPixelSize(11);
     cbRepeat->setFont(captionFont);
     cbInterval->setFont(captionFont);
-    m_timeSeparator = localeTimeSeparator(QLocale::system());
+    m_clock.setTimeSeparator(localeTimeSeparator(QLocale::system()));
     cds1 = new RecordTable(QStringConverter::System, this);
     cds1->setObjectName(QStringLiteral("cds1"));
     Data1 = new TRecordModel(cds1, this);
@@ -151,7 +150,7 @@ void TRecordPane::showCurrentRow(int row) {
 }
 
 void TRecordPane::appendRecord(const MeterReading& reading) {
-    appendRecordRow(cds1, recordRowTexts(reading, QDateTime::currentDateTime(), m_timeSeparator));
+    appendRecordRow(cds1, recordRowTexts(reading, &m_clock));
 }
 
 void TRecordPane::clearRecords() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MeterReading.h"
+#include "RecordClock.h"
 
 #include <QWidget>
 
@@ -42,7 +43,7 @@ public:
     void setSaveDialog(std::function<QString()> dialog);
     void setOpenDialog(std::function<QString()> dialog);
     // The separator between hours, minutes and seconds in aTime (the locale's by default).
-    void setTimeSeparator(QChar separator) { m_timeSeparator = separator; }
+    void setTimeSeparator(QChar separator) { m_clock.setTimeSeparator(separator); }
 
     // The grid's column titles in their current display order (the text file's header).
     QStringList columnTitlesInDisplayOrder() const;
@@ -95,7 +96,7 @@ private:
     std::function<void(const QString&)> m_error;
     std::function<QString()> m_saveDialog;
     std::function<QString()> m_openDialog;
-    QChar m_timeSeparator;
+    RecordClock m_clock{u':'};
 
 signals:
     // "Repeat" changed: the decoder records every frame while it is checked.
