@@ -3,12 +3,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace {
-
-QPixmap meterPicture(int size) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
+QImage appIconImage(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(size / 64.0, size / 64.0);
 
@@ -38,15 +36,14 @@ QPixmap meterPicture(int size) {
     p.drawEllipse(QPointF(24, 54), 3, 3);
     p.setBrush(QColor(200, 30, 30));
     p.drawEllipse(QPointF(40, 54), 3, 3);
-    return pixmap;
+    p.end();
+    return image;
 }
-
-} // namespace
 
 QIcon appIcon() {
     QIcon icon;
     for (const int size : {16, 24, 32, 48, 64, 128}) {
-        icon.addPixmap(meterPicture(size));
+        icon.addPixmap(QPixmap::fromImage(appIconImage(size)));
     }
     return icon;
 }

@@ -10,6 +10,9 @@
 #include <memory>
 #include <optional>
 
+class QWidget;
+class RecordReport;
+
 // What the main window is built with. velor uses the defaults; velor-demo and the tests
 // point the bridge library elsewhere or fix the decimal separator.
 struct MainWindowOptions {
@@ -23,4 +26,6 @@ struct MainWindowOptions {
     TReadThread::Launcher readerThreadLauncher;
     // Period of the no-data watchdog timerDisconectedUSB; shortened only by tests.
     int watchdogIntervalMs = 10000;
+    // Shows the built report (tests replace it); empty: the modal print preview.
+    std::function<void(QWidget* parent, const RecordReport& report)> reportPreview;
 };

@@ -62,6 +62,7 @@ void TfrmMain::connectPanes() {
     connect(recordPane, &TRecordPane::samplingTick, this, &TfrmMain::timerIntervalTimer);
     connect(recordPane, &TRecordPane::clearRequested, this, &TfrmMain::btnRecordNewClick);
     connect(chartPane, &TChartPane::clearRequested, this, &TfrmMain::btnRecordNewClick);
+    connect(recordPane, &TRecordPane::printRequested, this, &TfrmMain::btnRecordPrintClick);
     recordPane->setInformationHandler(
         [](const QString& text) { ShowMsgDlg(text, mtInformation, {mbOK}, 0); });
     connect(timerDisconectedUSB, &QTimer::timeout, this, &TfrmMain::timerDisconectedUSBTimer);

@@ -42,6 +42,9 @@ public:
     // and the watchdog starts again afterwards, with a full period, only if it ran.
     void pauseLinkForReport();
     void resumeLinkAfterReport();
+    // The print command: the table as the paged report, shown in the modal preview while
+    // the link rests.
+    void btnRecordPrintClick();
 
     QChar decimalSeparator() const { return m_decimalSeparator; }
     const MainWindowOptions& options() const { return m_options; }

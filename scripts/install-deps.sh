@@ -9,8 +9,9 @@ packages=(
   libqcustomplot-dev libqcustomplot2.1-qt6
   libhidapi-dev libudev-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth imagemagick fonts-dseg fonts-dejavu-core fonts-liberation2
+  xvfb xauth imagemagick fonts-dseg fonts-dejavu-core fonts-liberation2 poppler-utils
   qt6-qpa-plugins libgl-dev
+  dpkg-dev file desktop-file-utils appstream
 )
 
 missing=()

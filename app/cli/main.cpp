@@ -1,11 +1,13 @@
 // velor-cli: the meter core on the command line, a headless companion of the window.
 #include "DecodeCommand.h"
 #include "RecordCommand.h"
+#include "ReportCommand.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -14,6 +16,7 @@ void printHelp(std::FILE* out) {
                "commands:\n"
                "  decode [FILE]   decode the meter's raw bytes into record rows\n"
                "  record          log the meter's readings live from its USB bridge\n"
+               "  report FILE     write the printed report of a record file as PDF\n"
                "run 'velor-cli COMMAND --help' for a command's options\n",
                out);
 }
@@ -21,6 +24,10 @@ void printHelp(std::FILE* out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The report paints text, which needs an application object of its own kind.
+    if (argc > 1 && std::strcmp(argv[1], "report") == 0) {
+        return runReportCommand(argc, argv);
+    }
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velor-cli"));
     QStringList args = QCoreApplication::arguments();
