@@ -5,6 +5,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -24,6 +25,9 @@ struct MainWindowOptions {
     std::function<std::unique_ptr<DeviceWatcher>()> deviceWatcher;
     // Starts the USB link's reader thread (tests make it fail); empty: a std::thread.
     TReadThread::Launcher readerThreadLauncher;
+    // Lists the serial ports offered after the bridges (tests and the demo name
+    // pseudo-terminals); empty: the ports of the machine.
+    std::function<QStringList()> serialPorts;
     // Period of the no-data watchdog timerDisconectedUSB; shortened only by tests.
     int watchdogIntervalMs = 10000;
     // Shows the built report (tests replace it); empty: the modal print preview.

@@ -23,11 +23,13 @@ TfrmMain::TfrmMain(const MainWindowOptions& options, QWidget* parent)
     : QWidget(parent), m_options(options) {
     createComponents();
     createLinkComponents();
+    createSerialLink();
     connectPanes();
     FormCreate();
 }
 
 TfrmMain::~TfrmMain() {
+    serialFormDestroy();
     FormDestroy();
     // The panes outlive the decoder while QWidget deletes its children; nothing they
     // send from now on may reach the window's handlers.

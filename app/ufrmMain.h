@@ -19,6 +19,7 @@ class TChartPane;
 class TLcdPanel;
 class TRecordPane;
 class TCP2110;
+class TCComm;
 
 // The main window: owns every component and all state between events. It is wiring:
 // layout, connections and handlers that call into the components.
@@ -26,6 +27,7 @@ class TCP2110;
 //   ufrmMainLayout.cpp     the regions and their widgets
 //   ufrmMainData.cpp       received bytes, the decoder's hooks
 //   ufrmMainConnection.cpp the USB link and the connection control
+//   ufrmMainSerial.cpp     the serial link CComm1 and its part in the connection control
 class TfrmMain : public QWidget, private DecoderHooks {
     Q_OBJECT
 public:
@@ -35,10 +37,11 @@ public:
     // One chunk from the USB link: flips the communication indicator, restarts the
     // no-data watchdog and feeds the bytes to the frame assembly.
     void CP21101ReceiveData(const std::uint8_t* bytes, std::uint32_t count);
-    // One chunk from the serial link: flips the indicator and feeds the assembly.
+    // One chunk from the serial link: flips the communication indicator, restarts the
+    // no-data watchdog while a port is connected and feeds the bytes to the assembly.
     void CComm1ReceiveData(const std::uint8_t* buffer, std::uint32_t length);
 
-    // Around a shown report (the print preview): the USB reader and the watchdog rest,
+    // Around a shown report (the print preview): the links' deliveries and the watchdog rest,
     // and the watchdog starts again afterwards, with a full period, only if it ran.
     void pauseLinkForReport();
     void resumeLinkAfterReport();
@@ -64,6 +67,11 @@ public:
     TChartPane* chartPane = nullptr;
     QTimer* timerDisconectedUSB = nullptr;
     TCP2110* CP21101 = nullptr; // the USB link, a child of the window
+    TCComm* CComm1 = nullptr;   // the serial link, a child of the window
+
+    // Open and close CComm1 on the port it names; the open errors reach the caller.
+    void Button1Click();
+    void Button2Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -97,6 +105,19 @@ private:
     void CP21101Error(std::uint32_t ErrorCode);
     void CP21101DeviceChange();
 
+    // ufrmMainSerial.cpp: the serial link and its part in the connection control.
+    void createSerialLink();
+    void listSerialPorts(int bridgeCount);
+    void cbbDevicesChange(int index);
+    bool serialPortChosen() const;
+    bool serialConnectClick();
+    void connectSerialPort(const QString& port);
+    bool serialWatchdogExpired();
+    void CComm1Opened();
+    void CComm1Closed();
+    void CComm1Removal();
+    void serialFormDestroy();
+
     MainWindowOptions m_options;
     QChar m_decimalSeparator;
     std::unique_ptr<MeterDecoder> m_decoder;
@@ -107,4 +128,8 @@ private:
     // --- USB link and connection control (ufrmMainConnection.cpp) ---
     bool m_watchdogBeforeReport = false;
     bool m_reportShown = false;
+
+    // --- serial link (ufrmMainSerial.cpp) ---
+    int m_bridgeCount = 0;   // cbbDevices: the bridges first, then the serial ports
+    QString m_chosenDevice;  // the entry the user picked last; empty: none picked
 };

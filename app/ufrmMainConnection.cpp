@@ -6,6 +6,7 @@
 #include "MsgDlg.h"
 #include "SystemErrorBox.h"
 #include "TLcdPanel.h"
+#include "uCComm.h"
 #include "uCP2110.h"
 
 #include <QComboBox>
@@ -51,7 +52,8 @@ void TfrmMain::createLinkComponents() {
     connect(btnConnect, &QPushButton::clicked, this, &TfrmMain::btnConnectClick);
 }
 
-// Fills cbbDevices from the USB link's device list and chooses the first device.
+// Fills cbbDevices from the USB link's device list and chooses the first device; the
+// serial ports follow the bridges.
 void TfrmMain::RefreshDeviceList() {
     QStringList names = CP21101->DeviceList().names();
     std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
@@ -61,14 +63,18 @@ void TfrmMain::RefreshDeviceList() {
     cbbDevices->addItems(names);
     if (names.isEmpty()) {
         CP21101->setDeviceName(QString());
-        return;
+    } else {
+        cbbDevices->setCurrentIndex(0);
+        CP21101->setDeviceName(names.front());
     }
-    cbbDevices->setCurrentIndex(0);
-    CP21101->setDeviceName(names.front());
+    listSerialPorts(static_cast<int>(names.size()));
 }
 
 // The button has flipped already when this runs.
 void TfrmMain::btnConnectClick() {
+    if (serialConnectClick()) {
+        return;
+    }
     if (CP21101->Connected()) {
         CP21101->Disconnect(); // CP21101Disconnect sets the window's state
         return;
@@ -125,6 +131,9 @@ void TfrmMain::timerDisconectedUSBTimer() {
         timerDisconectedUSB->stop();
         return;
     }
+    if (serialWatchdogExpired()) {
+        return;
+    }
     CP21101->Disconnect();
     timerDisconectedUSB->stop();
     inform(cableMessage);
@@ -135,12 +144,14 @@ void TfrmMain::pauseLinkForReport() {
     m_reportShown = true;
     timerDisconectedUSB->stop();
     CP21101->setReadPause(true);
+    CComm1->setReadPause(true);
 }
 
 void TfrmMain::resumeLinkAfterReport() {
     m_reportShown = false;
     CP21101->setReadPause(false);
-    if (m_watchdogBeforeReport && CP21101->Connected()) {
+    CComm1->setReadPause(false);
+    if (m_watchdogBeforeReport && (CP21101->Connected() || CComm1->Connected())) {
         timerDisconectedUSB->start();
     }
     m_watchdogBeforeReport = false;

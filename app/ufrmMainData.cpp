@@ -7,6 +7,7 @@
 #include "TChartPane.h"
 #include "TLcdPanel.h"
 #include "TRecordPane.h"
+#include "uCComm.h"
 
 #include <QTimer>
 
@@ -19,7 +20,14 @@ void TfrmMain::CP21101ReceiveData(const std::uint8_t* bytes, std::uint32_t count
 
 void TfrmMain::CComm1ReceiveData(const std::uint8_t* buffer, std::uint32_t length) {
     pnlLcd->flipCommIndicator();
-    m_stream->serialChunk(buffer, length);
+    // While a serial port is connected its chunks keep the watchdog away, as the
+    // bridge's do.
+    if (CComm1->Connected()) {
+        restartWatchdog();
+    }
+    // Frames are taken out as on the bridge, sampling included: a serial meter is
+    // recorded at the chosen interval too, not at every frame.
+    m_stream->usbChunk(buffer, length, m_sampling);
 }
 
 // The no-data watchdog counts its period again from this chunk.

@@ -28,8 +28,10 @@ bool UdevDeviceWatcher::registerNotifications(const DeviceInterfaceFilter& filte
         return false;
     }
     m_monitor.reset(udev_monitor_new_from_netlink(m_udev.get(), "udev"));
+    // hidraw for the bridges, tty for the serial ports (USB-serial cables come and go).
     if (!m_monitor ||
         udev_monitor_filter_add_match_subsystem_devtype(m_monitor.get(), "hidraw", nullptr) < 0 ||
+        udev_monitor_filter_add_match_subsystem_devtype(m_monitor.get(), "tty", nullptr) < 0 ||
         udev_monitor_enable_receiving(m_monitor.get()) < 0) {
         m_monitor.reset();
         m_udev.reset();

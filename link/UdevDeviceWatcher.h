@@ -8,10 +8,10 @@ class QSocketNotifier;
 struct udev;
 struct udev_monitor;
 
-// The Linux watcher: a udev monitor on the "hidraw" subsystem, its socket watched on
-// the GUI thread. "add" is an arrival and "remove" a removal, each with the devnode
-// (/dev/hidrawN, also the HID library's device path); any other action is a plain
-// device change. The class GUID of the filter has no meaning here: hidraw nodes are
+// The Linux watcher: a udev monitor on the "hidraw" and "tty" subsystems, its socket
+// watched on the GUI thread. "add" is an arrival and "remove" a removal, each with the
+// devnode (/dev/hidrawN, also the HID library's device path; /dev/ttyUSB0 for a serial
+// port, which matches no bridge); any other action is a plain device change. The class GUID of the filter has no meaning here: hidraw nodes are
 // HID interfaces already. GUI thread only.
 class UdevDeviceWatcher : public DeviceWatcher {
 public:

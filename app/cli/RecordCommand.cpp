@@ -17,9 +17,12 @@ constexpr std::int64_t maxSeconds = 2000000;
 
 void printRecordHelp(std::FILE* out) {
     std::fputs("usage: velor-cli record [options]\n"
-               "Connects to the first bridge found and prints one tab-separated line per\n"
-               "recorded frame, as 'velor-cli decode' does, until a limit is reached, the\n"
-               "program is interrupted (Ctrl-C) or the link is lost.\n"
+               "Connects to the first bridge found (or the serial port given with --port)\n"
+               "and prints one tab-separated line per recorded frame, as 'velor-cli decode'\n"
+               "does, until a limit is reached, the program is interrupted (Ctrl-C) or the\n"
+               "link is lost.\n"
+               "  --port NAME              record from the serial port NAME (ttyUSB0,\n"
+               "                           /dev/pts/3) at 9600 baud, 8-N-1, not a bridge"
                "  --library PATH           HID-to-UART library to load (default: the one\n"
                "                           next to velor-cli, libslabhidtouart.so)\n"
                "  --sim                    use the simulated bridge (libslabhidtouart-sim.so)\n"
@@ -34,7 +37,8 @@ void printRecordHelp(std::FILE* out) {
                "  --decimal-separator C    separator of the value texts (default: locale's)\n"
                "  --help                   show this help\n"
                "Exit status: 0 when a limit or an interrupt ended the recording; 1 when no\n"
-               "bridge was found, it could not be opened, or the link was lost.\n",
+               "bridge was found, the bridge or port could not be opened, or the link was\n"
+               "lost.\n",
                out);
 }
 
@@ -61,6 +65,8 @@ int runRecordCommand(const QStringList& args) {
             settings.changesOnly = true;
         } else if (a == u"--sim") {
             settings.library = QString::fromLatin1(simLibrary);
+        } else if (a == u"--port" && hasValue && !args[i + 1].isEmpty()) {
+            settings.port = args[++i];
         } else if (a == u"--output" && hasValue) {
             settings.output = args[++i];
         } else if (a == u"--library" && hasValue) {

@@ -3,6 +3,7 @@
 #include "LocaleSeparators.h"
 #include "RecordFileWriter.h"
 #include "RecordTable.h"
+#include "uCComm.h"
 #include "uCP2110.h"
 
 #include <QCoreApplication>
@@ -65,34 +66,9 @@ RecordSession::RecordSession(Settings settings)
 RecordSession::~RecordSession() = default;
 
 int RecordSession::run() {
-    bool libraryFailed = false;
-    TCP2110::Options options;
-    options.libraryFileName = m_settings.library;
-    options.systemError = [&libraryFailed](const QString& text) {
-        libraryFailed = true;
-        printError(text);
-    };
-    m_link = std::make_unique<TCP2110>(nullptr, std::move(options));
-    if (libraryFailed || !m_link->libraryLoaded()) {
-        printError(
-            QStringLiteral("cannot use the HID-to-UART library %1").arg(m_link->libraryPath()));
+    if (!(m_settings.port.isEmpty() ? openBridge() : openSerialPort())) {
         return 1;
     }
-    if (m_link->DeviceList().isEmpty() || m_link->DeviceName().isEmpty()) {
-        printError(QStringLiteral("no bridge found; is the meter's cable plugged in?"));
-        return 1;
-    }
-    m_link->OnReceiveData = [this](QObject*, const std::uint8_t* data, std::uint32_t count) {
-        receive(data, count);
-    };
-    m_link->OnRemoval = [this](QObject*) {
-        finish(1, QStringLiteral("the bridge %1 was unplugged").arg(m_link->DeviceName()));
-    };
-    if (!m_link->Connect()) {
-        printError(QStringLiteral("cannot open the bridge %1").arg(m_link->DeviceName()));
-        return 1;
-    }
-    std::fprintf(stderr, "velor-cli: recording from %s\n", qPrintable(m_link->DeviceName()));
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
     m_watchdog.start();
@@ -105,13 +81,58 @@ int RecordSession::run() {
     }
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
-    m_link->OnReceiveData = nullptr;
-    m_link->Disconnect();
+    closeLinks();
     std::fflush(stdout);
     if (!saveOutput()) {
         return 1;
     }
     return m_exitCode;
+}
+
+// Opens the first bridge found; false (after the message) when there is none or it
+// cannot be opened.
+bool RecordSession::openBridge() {
+    bool libraryFailed = false;
+    TCP2110::Options options;
+    options.libraryFileName = m_settings.library;
+    options.systemError = [&libraryFailed](const QString& text) {
+        libraryFailed = true;
+        printError(text);
+    };
+    m_link = std::make_unique<TCP2110>(nullptr, std::move(options));
+    if (libraryFailed || !m_link->libraryLoaded()) {
+        printError(
+            QStringLiteral("cannot use the HID-to-UART library %1").arg(m_link->libraryPath()));
+        return false;
+    }
+    if (m_link->DeviceList().isEmpty() || m_link->DeviceName().isEmpty()) {
+        printError(QStringLiteral("no bridge found; is the meter's cable plugged in?"));
+        return false;
+    }
+    m_link->OnReceiveData = [this](QObject*, const std::uint8_t* data, std::uint32_t count) {
+        receive(data, count);
+    };
+    m_link->OnRemoval = [this](QObject*) {
+        finish(1, QStringLiteral("the bridge %1 was unplugged").arg(m_link->DeviceName()));
+    };
+    if (!m_link->Connect()) {
+        printError(QStringLiteral("cannot open the bridge %1").arg(m_link->DeviceName()));
+        return false;
+    }
+    std::fprintf(stderr, "velor-cli: recording from %s\n", qPrintable(m_link->DeviceName()));
+    return true;
+}
+
+void RecordSession::closeLinks() {
+    if (m_link) {
+        m_link->OnReceiveData = nullptr;
+        m_link->Disconnect();
+    }
+    if (m_serial) {
+        m_serial->OnReceiveData = nullptr;
+        m_serial->OnRemoval = nullptr;
+        m_serial->Close();
+    }
 }
 
 // The rows recorded, also when the link was lost on the way.

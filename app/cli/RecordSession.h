@@ -13,9 +13,10 @@
 #include <optional>
 
 class RecordTable;
+class TCComm;
 class TCP2110;
 
-// One live recording: a USB link on the Qt Core event loop, its chunks through the
+// One live recording: a USB or serial link on the Qt Core event loop, its chunks through the
 // meter core into printed rows, ended by the limits, an interrupt, or the link lost.
 // GUI (main) thread only.
 class RecordSession : public QObject {
@@ -29,6 +30,7 @@ public:
         std::int64_t seconds = 0; // 0: no limit
         int silenceMs = 10000;    // no data this long ends the link
         QString output;           // record file written at the end; empty: none
+        QString port;             // a serial port to record from; empty: the first bridge
     };
 
     explicit RecordSession(Settings settings);
@@ -48,6 +50,10 @@ private:
         std::optional<CliTableRecorder> m_recorder; // none: no file
     };
 
+    bool openBridge();
+    // RecordSessionSerial.cpp: the serial port named by the settings.
+    bool openSerialPort();
+    void closeLinks();
     bool saveOutput();
     void receive(const std::uint8_t* data, std::uint32_t count);
     void finish(int code, const QString& message = {});
@@ -58,6 +64,7 @@ private:
     MeterDecoder m_decoder;
     MeterStream m_stream;
     std::unique_ptr<TCP2110> m_link;
+    std::unique_ptr<TCComm> m_serial;
     QTimer m_watchdog;
     QTimer m_limit;
     QTimer m_interruptPoll;

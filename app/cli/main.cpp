@@ -2,6 +2,7 @@
 #include "DecodeCommand.h"
 #include "RecordCommand.h"
 #include "ReportCommand.h"
+#include "SimulateCommand.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -15,7 +16,9 @@ void printHelp(std::FILE* out) {
     std::fputs("usage: velor-cli COMMAND [options]\n"
                "commands:\n"
                "  decode [FILE]   decode the meter's raw bytes into record rows\n"
-               "  record          log the meter's readings live from its USB bridge\n"
+               "  record          log the meter's readings live from its USB bridge or a\n"
+               "                  serial port\n"
+               "  simulate        a simulated meter on a new pseudo-terminal\n"
                "  report FILE     write the printed report of a record file as PDF\n"
                "run 'velor-cli COMMAND --help' for a command's options\n",
                out);
@@ -46,6 +49,9 @@ int main(int argc, char** argv) {
     }
     if (command == u"record") {
         return runRecordCommand(args);
+    }
+    if (command == u"simulate") {
+        return runSimulateCommand(args);
     }
     std::fprintf(stderr, "velor-cli: unknown command %s\n", qPrintable(command));
     printHelp(stderr);

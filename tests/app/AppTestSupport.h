@@ -6,6 +6,8 @@
 #include "ufrmMain.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
 #include <QString>
 #include <QTimer>
 
@@ -26,6 +28,19 @@ inline QApplication& testApp() {
         return a;
     }();
     return *app;
+}
+
+// Runs the event loop until the condition holds or the time is up; true if it holds.
+template <typename Pred> bool waitFor(Pred pred, int timeoutMs = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred()) {
+        if (timer.elapsed() > timeoutMs) {
+            return false;
+        }
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
 }
 
 // Answers every message dialog with the given result while it lives, and notes the
@@ -52,6 +67,7 @@ inline std::unique_ptr<TfrmMain> makeWindow(QChar separator = u'.') {
     testApp();
     MainWindowOptions options;
     options.decimalSeparator = separator;
+    options.serialPorts = [] { return QStringList{}; }; // the machine's ports stay out
     return std::make_unique<TfrmMain>(options);
 }
 
@@ -59,6 +75,19 @@ inline std::unique_ptr<TfrmMain> makeWindow(QChar separator = u'.') {
 inline void feedUsbFrame(TfrmMain& window, const FrameFields& fields) {
     const std::vector<std::uint8_t> bytes = frameBytes(makePayload(fields));
     window.CP21101ReceiveData(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+}
+
+// Once the event loop runs (inside the next modal loop), accepts the system error box
+// that is up and notes its title and text as "title|text".
+inline void answerSystemErrorBox(QObject* context, QString* boxText) {
+    QTimer::singleShot(0, context, [boxText] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                *boxText = box->windowTitle() + u'|' + box->text();
+                box->accept();
+            }
+        }
+    });
 }
 
 // Runs action on the modal dialog as soon as its modal loop shows it.

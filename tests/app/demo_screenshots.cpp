@@ -4,6 +4,7 @@
 // Run it under xvfb-run to see the window as on a screen.
 #include "ManualDeviceWatcher.h"
 #include "MsgDlg.h"
+#include "ShotSupport.h"
 #include "SimControl.h"
 #include "TMessageForm.h"
 #include "ufrmMain.h"
@@ -15,18 +16,6 @@
 #include <QTest>
 
 #include <cstdio>
-
-namespace {
-
-void wait(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -27,18 +27,6 @@ const QString noDevice =
 const QString cable =
     QStringLiteral("USB interface cable is not connected properly, please check and re-try.");
 
-template <typename Pred> bool waitFor(Pred pred, int timeoutMs = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > timeoutMs) {
-            return false;
-        }
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 // What the window looked like while a message was up.
 struct Shown {
     QString text;
@@ -62,6 +50,7 @@ protected:
         options.decimalSeparator = u'.';
         options.bridgeLibraryName = QString::fromLatin1(SimControl::fileName);
         options.watchdogIntervalMs = watchdogMs;
+        options.serialPorts = [] { return QStringList{}; }; // bridges only
         options.deviceWatcher = [this] {
             auto manual = std::make_unique<ManualDeviceWatcher>();
             watcher = manual.get();
@@ -127,7 +116,7 @@ TEST_F(ConnectionTest, StartUpListsTheBridgesSortedIgnoringCaseAndNamesTheFirst)
     EXPECT_EQ(devices(), (QStringList{"A1", "b2"}));
     EXPECT_EQ(window->cbbDevices->currentIndex(), 0);
     EXPECT_EQ(window->CP21101->DeviceName(), "A1");
-    EXPECT_TRUE(window->cbbDevices->isHidden());
+    EXPECT_FALSE(window->cbbDevices->isHidden()); // two bridges: a choice to offer
     expectDisconnectedState();
     EXPECT_FALSE(window->pnlLcd->CONokN->isHidden());
     EXPECT_TRUE(window->pnlLcd->CONok->isHidden());
@@ -135,6 +124,7 @@ TEST_F(ConnectionTest, StartUpListsTheBridgesSortedIgnoringCaseAndNamesTheFirst)
 
 TEST_F(ConnectionTest, ConnectSucceedsAndReadingsFlowOntoTheLcd) {
     createWindow();
+    EXPECT_TRUE(window->cbbDevices->isHidden()); // one bridge, no serial port
     click();
     EXPECT_TRUE(shown.empty());
     expectConnectedState();
@@ -205,14 +195,7 @@ TEST_F(ConnectionTest, AReaderThatCannotStartIsShownAsAnErrorAndTheButtonGoesUp)
     });
     QString boxText;
     // The system error box is modal: answer it once it is up.
-    QTimer::singleShot(0, window.get(), [&boxText] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                boxText = box->windowTitle() + u'|' + box->text();
-                box->accept();
-            }
-        }
-    });
+    answerSystemErrorBox(window.get(), &boxText);
     click();
     EXPECT_EQ(boxText, "Error|Failed to Create Thread!");
     EXPECT_TRUE(shown.empty()); // not the no-device message

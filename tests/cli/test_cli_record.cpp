@@ -1,6 +1,8 @@
-// velor-cli record on the simulated bridge and on a scripted library: rows as decode
-// prints them, the limits, and the clear failures.
+// velor-cli record on the simulated bridge, on a scripted library and on the serial
+// port of velor-cli simulate: rows as decode prints them, the limits, and the clear
+// failures.
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -100,6 +102,10 @@ TEST(CliRecord, FailuresEndWithAMessageAndStatusOne) {
          {},
          "DLL File is not Exists!"},
         {"noBridge", {"--library", VELOR_SCRIPTED_SO}, {}, "no bridge found"},
+        {"portMissing",
+         {"--port", "/dev/velor-no-such-port"},
+         {},
+         "Failed to open /dev/velor-no-such-port!"},
         {"bridgeSilent",
          {"--library", VELOR_SCRIPTED_SO, "--silence", "1"},
          "Q7=/dev/hidraw9",
@@ -116,8 +122,85 @@ TEST(CliRecord, FailuresEndWithAMessageAndStatusOne) {
 
 TEST(CliRecord, BadOptionsAreRefused) {
     for (const QStringList& args : {QStringList{"--frames", "0"}, QStringList{"--seconds", "x"},
-                                    QStringList{"--bogus"}, QStringList{"--library"}}) {
+                                    QStringList{"--bogus"}, QStringList{"--library"},
+                                    QStringList{"--port"}, QStringList{"--port", ""}}) {
         const RecordRun r = runRecord(args);
         EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
+    }
+}
+
+namespace {
+
+// velor-cli simulate, running until stopped; the name of its terminal once it is up.
+class Simulator {
+public:
+    explicit Simulator(const QStringList& args = {}) {
+        m_process.start(QStringLiteral(VELOR_CLI), QStringList{QStringLiteral("simulate")} + args);
+        m_process.setReadChannel(QProcess::StandardOutput);
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) {
+        }
+        m_name = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+    }
+    ~Simulator() { stop(); }
+    const QString& name() const { return m_name; }
+    // Interrupts it as Ctrl-C would; its exit code.
+    int stop() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            m_process.waitForFinished(10000);
+        }
+        return m_process.exitCode();
+    }
+    QString err() { return QString::fromUtf8(m_process.readAllStandardError()); }
+    QProcess& process() { return m_process; }
+
+private:
+    QProcess m_process;
+    QString m_name;
+};
+
+} // namespace
+
+TEST(CliRecordPort, RecordsExactlyTheFramesAskedForFromTheSimulatedMeter) {
+    Simulator sim;
+    ASSERT_TRUE(sim.name().startsWith("/dev/")) << sim.name().toStdString();
+    constexpr int frames = 6;
+    const RecordRun r =
+        runRecord({"--port", sim.name(), "--frames", QString::number(frames),
+                   "--decimal-separator", "."});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ASSERT_EQ(r.rows.size(), frames);
+    for (int i = 0; i < frames; ++i) {
+        const QStringList fields = r.rows[i].split(u'\t');
+        ASSERT_EQ(fields.size(), 9) << r.rows[i].toStdString();
+        EXPECT_EQ(fields[0], QString::number(i + 1));
+        EXPECT_FALSE(fields[2].isEmpty());
+    }
+    EXPECT_TRUE(r.err.contains("recording from " + sim.name()));
+    EXPECT_EQ(sim.stop(), 0);
+    const QRegularExpressionMatch sent =
+        QRegularExpression(QStringLiteral("(\\d+) frames sent")).match(sim.err());
+    ASSERT_TRUE(sent.hasMatch());
+    EXPECT_GE(sent.captured(1).toInt(), frames);
+}
+
+TEST(CliRecordPort, TheMeterGoingAwayEndsTheRecordingWithItsRows) {
+    Simulator sim({"--seconds", "2"});
+    ASSERT_FALSE(sim.name().isEmpty());
+    const RecordRun r = runRecord({"--port", sim.name()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("the serial port " + sim.name() + " went away"))
+        << r.err.toStdString();
+    EXPECT_GE(r.rows.size(), 2);
+}
+
+TEST(CliSimulate, BadOptionsAreRefused) {
+    for (const QStringList& args : {QStringList{"--seconds", "0"}, QStringList{"--seed", "x"},
+                                    QStringList{"--bogus"}}) {
+        QProcess p;
+        p.start(QStringLiteral(VELOR_CLI), QStringList{QStringLiteral("simulate")} + args);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitCode(), 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(p.readAllStandardOutput().isEmpty()); // no terminal was made
     }
 }

@@ -1,0 +1,192 @@
+// velor-cli simulate: the simulated meter on a new pseudo-terminal. The frames of the
+// meter model that feeds the emulated bridge go out at the meter's own pace (a frame
+// about every half second, each byte at 9600 baud), so any program that reads a serial
+// port can read the meter from the terminal's name.
+#include "SimulateCommand.h"
+
+#include "LineSource.h"
+#include "MeterSource.h"
+
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr std::int64_t maxSeconds = 2000000;
+
+std::atomic<bool> stopRequested{false};
+
+extern "C" void onStop(int) {
+    stopRequested.store(true);
+}
+
+void printSimulateHelp(std::FILE* out) {
+    std::fputs("usage: velor-cli simulate [options]\n"
+               "Creates a pseudo-terminal, prints its name on the first line of the output\n"
+               "and writes the simulated meter's frames into it at the meter's pace (9600\n"
+               "baud, 8-N-1, a frame about every half second) until interrupted (Ctrl-C).\n"
+               "Read it with 'velor-cli record --port NAME' or 'velor-demo NAME'.\n"
+               "  --seconds S   stop after S seconds\n"
+               "  --seed N      another run of the meter's noise (default 1)\n"
+               "  --help        show this help\n"
+               "Bytes that no program reads are dropped once the terminal's buffer is full,\n"
+               "as on a real line.\n",
+               out);
+}
+
+#ifdef Q_OS_UNIX
+
+// The two sides of a pseudo-terminal in raw mode: this program writes the meter's bytes
+// into the master; the terminal side stays open here too, so its line settings hold
+// while readers come and go.
+struct Terminal {
+    int master = -1;
+    int terminal = -1;
+    QString name;
+
+    bool open() {
+        char path[256] = {};
+        if (::openpty(&master, &terminal, path, nullptr, nullptr) != 0) {
+            return false;
+        }
+        termios tio{};
+        ::tcgetattr(terminal, &tio);
+        ::cfmakeraw(&tio);
+        ::cfsetspeed(&tio, B9600);
+        ::tcsetattr(terminal, TCSANOW, &tio);
+        // A full buffer drops bytes instead of stopping the meter.
+        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+        name = QString::fromLocal8Bit(path);
+        return true;
+    }
+    ~Terminal() {
+        if (terminal >= 0) {
+            ::close(terminal);
+        }
+        if (master >= 0) {
+            ::close(master);
+        }
+    }
+    // One byte onto the line; false when nobody read the buffer full (the byte is lost).
+    bool put(std::uint8_t byte) const {
+        for (;;) {
+            const ssize_t n = ::write(master, &byte, 1);
+            if (n == 1) {
+                return true;
+            }
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+    }
+};
+
+#endif
+
+} // namespace
+
+int runSimulateCommand(const QStringList& args) {
+    std::int64_t seconds = 0;
+    std::uint32_t seed = 1;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        bool ok = false;
+        if (a == u"--help" || a == u"-h") {
+            printSimulateHelp(stdout);
+            return 0;
+        } else if (a == u"--seconds" && hasValue) {
+            seconds = args[++i].toLongLong(&ok);
+            if (!ok || seconds < 1 || seconds > maxSeconds) {
+                std::fprintf(stderr, "velor-cli: --seconds needs a whole number from 1 to %lld\n",
+                             static_cast<long long>(maxSeconds));
+                return 2;
+            }
+        } else if (a == u"--seed" && hasValue) {
+            seed = args[++i].toUInt(&ok);
+            if (!ok) {
+                std::fprintf(stderr, "velor-cli: --seed needs a whole number\n");
+                return 2;
+            }
+        } else {
+            std::fprintf(stderr, "velor-cli: bad option %s (see velor-cli simulate --help)\n",
+                         qPrintable(a));
+            return 2;
+        }
+    }
+#ifdef Q_OS_UNIX
+    Terminal line;
+    if (!line.open()) {
+        std::fprintf(stderr, "velor-cli: cannot create a pseudo-terminal (errno %d)\n", errno);
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(line.name));
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "velor-cli: simulated meter on %s (9600 baud, 8-N-1); Ctrl-C ends it\n",
+                 qPrintable(line.name));
+    stopRequested = false;
+    std::signal(SIGINT, onStop);
+    std::signal(SIGTERM, onStop);
+
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point end =
+        seconds > 0 ? start + std::chrono::seconds(seconds) : Clock::time_point::max();
+    // Sleeps until the given time on the meter's clock; false when told to stop first.
+    const auto waitUntil = [&](std::uint64_t us) {
+        const Clock::time_point at = start + std::chrono::microseconds(us);
+        while (Clock::now() < at) {
+            if (stopRequested.load() || Clock::now() >= end) {
+                return false;
+            }
+            std::this_thread::sleep_until(std::min(at, Clock::now() + std::chrono::milliseconds(50)));
+        }
+        return !stopRequested.load() && Clock::now() < end;
+    };
+
+    hidtouart::MeterSource meter(0, seed);
+    std::uint64_t framesSent = 0;
+    std::uint64_t bytesLost = 0;
+    bool running = true;
+    while (running) {
+        const hidtouart::LineBurst burst = meter.takeBurst();
+        for (std::size_t i = 0; i < burst.bytes.size() && running; ++i) {
+            running = waitUntil(burst.startUs + hidtouart::byteDoneUs(i));
+            if (running && !line.put(burst.bytes[i])) {
+                ++bytesLost;
+            }
+        }
+        if (running) {
+            ++framesSent;
+        }
+    }
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    std::fprintf(stderr, "velor-cli: %llu frames sent", static_cast<unsigned long long>(framesSent));
+    if (bytesLost > 0) {
+        std::fprintf(stderr, ", %llu bytes dropped while nobody read",
+                     static_cast<unsigned long long>(bytesLost));
+    }
+    std::fputs("\n", stderr);
+    return 0;
+#else
+    std::fputs("velor-cli: simulate needs pseudo-terminals, which this system lacks\n", stderr);
+    return 1;
+#endif
+}

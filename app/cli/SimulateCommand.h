@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QStringList>
+
+// velor-cli simulate: the simulated meter written into a new pseudo-terminal.
+int runSimulateCommand(const QStringList& args);

@@ -1,0 +1,247 @@
+#include "uCComm.h"
+
+#include "SerialPorts.h"
+
+#include <QSerialPort>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr std::array<std::int32_t, 15> rates{110,   300,   600,   1200,   2400,   4800,   9600,  14400,
+                                             19200, 38400, 56000, 57600, 115200, 128000, 256000};
+
+QSerialPort::Parity qtParity(TCComm::TParity parity) {
+    switch (parity) {
+    case TCComm::TParity::Odd:
+        return QSerialPort::OddParity;
+    case TCComm::TParity::Even:
+        return QSerialPort::EvenParity;
+    case TCComm::TParity::Mark:
+        return QSerialPort::MarkParity;
+    case TCComm::TParity::Space:
+        return QSerialPort::SpaceParity;
+    case TCComm::TParity::Non:
+        break;
+    }
+    return QSerialPort::NoParity;
+}
+
+QSerialPort::StopBits qtStopBits(TStopBits bits) {
+    switch (bits) {
+    case TStopBits::_1_5:
+        return QSerialPort::OneAndHalfStop;
+    case TStopBits::_2:
+        return QSerialPort::TwoStop;
+    case TStopBits::_1:
+        break;
+    }
+    return QSerialPort::OneStop;
+}
+
+} // namespace
+
+TCComm::TCComm(QObject* owner, PortLister lister) : QObject(owner), m_lister(std::move(lister)) {
+    refreshPortList();
+}
+
+TCComm::~TCComm() {
+    Close();
+}
+
+std::int32_t TCComm::baudRateOf(TBaudrate rate) {
+    return rates.at(static_cast<std::size_t>(rate));
+}
+
+void TCComm::refreshPortList() {
+    QStringList names = m_lister ? m_lister() : availableSerialPortNames();
+    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    m_portList = names;
+}
+
+void TCComm::failOpen() {
+    throw CommError(QStringLiteral("Failed to open %1!").arg(m_commPort).toStdString());
+}
+
+void TCComm::Open() {
+    if (m_port) {
+        throw CommError(QStringLiteral("%1 has been opened!").arg(m_commPort).toStdString());
+    }
+    m_lastErrorText.clear();
+    auto* port = new QSerialPort(m_commPort, this);
+    // Exclusive: a second opener of the same port is refused.
+    if (!port->open(QIODevice::ReadWrite)) {
+        m_lastErrorText = port->errorString();
+        delete port;
+        failOpen();
+    }
+    port->setReadBufferSize(inputQueueSize);
+    m_port = port;
+    if (!ApplySettings()) {
+        m_lastErrorText = port->errorString();
+        m_port = nullptr;
+        port->close();
+        delete port;
+        failOpen();
+    }
+    setReadIntervalTimeout(*port, readIntervalTimeoutMs);
+    connect(port, &QSerialPort::readyRead, this, &TCComm::deliverQueued);
+    connect(port, &QSerialPort::errorOccurred, this,
+            [this](QSerialPort::SerialPortError error) { portError(static_cast<int>(error)); });
+    // Whatever waited on the line before the port was ours is not the meter's now.
+    port->clear(QSerialPort::AllDirections);
+    m_lossQueued = false;
+    m_readPause = false;
+    m_connected = true;
+    raise(OnOpened);
+}
+
+// Writes the line: rate, data bits, parity, stop bits, DTR held on, RTS held off, no flow
+// control. False when the port refuses one of the first four; the modem lines are left
+// as they are on ports that have none (pseudo-terminals, some adapters).
+bool TCComm::ApplySettings() {
+    if (!m_port) {
+        return true;
+    }
+    const bool lineOk =
+        m_port->setBaudRate(baudRateOf(m_baudRate)) &&
+        m_port->setDataBits(
+            static_cast<QSerialPort::DataBits>(static_cast<int>(m_byteSize) + 5)) &&
+        m_port->setParity(qtParity(m_parity)) && m_port->setStopBits(qtStopBits(m_stopBits)) &&
+        m_port->setFlowControl(QSerialPort::NoFlowControl);
+    if (!lineOk) {
+        return false;
+    }
+    m_port->setDataTerminalReady(true);
+    m_port->setRequestToSend(false);
+    m_port->clearError();
+    return true;
+}
+
+template <typename T> void TCComm::assignLine(T* field, T value) {
+    if (*field == value) {
+        return;
+    }
+    const T previous = *field;
+    *field = value;
+    if (m_port && !ApplySettings()) {
+        m_lastErrorText = m_port->errorString();
+        *field = previous;
+        ApplySettings();
+        failOpen();
+    }
+}
+
+void TCComm::setBaudRate(TBaudrate value) {
+    assignLine(&m_baudRate, value);
+}
+void TCComm::setByteSize(TByteSize value) {
+    assignLine(&m_byteSize, value);
+}
+void TCComm::setStopBits(TStopBits value) {
+    assignLine(&m_stopBits, value);
+}
+void TCComm::setParity(TParity value) {
+    assignLine(&m_parity, value);
+}
+
+void TCComm::setCommPort(const QString& value) {
+    if (value == m_commPort) {
+        return;
+    }
+    m_commPort = value;
+    Close();
+    Open();
+    ApplySettings();
+}
+
+void TCComm::setReadPause(bool value) {
+    if (!m_connected || value == m_readPause) {
+        return;
+    }
+    m_readPause = value;
+    if (!value && m_port) {
+        // What arrived while the deliveries were held is dropped, as on the USB link:
+        // it would be recorded late under the wrong time.
+        m_port->readAll();
+        m_port->clear(QSerialPort::Input);
+    }
+}
+
+void TCComm::Close() {
+    if (!m_port) {
+        return;
+    }
+    QSerialPort* port = m_port;
+    m_port = nullptr;
+    port->disconnect(this);
+    port->clear(QSerialPort::Input);
+    port->close();
+    // Close may run inside the port's own signal (a handler closing the link).
+    port->deleteLater();
+    m_connected = false;
+    m_readPause = false;
+    raise(OnClosed);
+}
+
+// Raises everything queued, oldest first. A call that arrives while a handler runs
+// (from a modal loop inside it) only notes that more is queued; the outer call takes it
+// up once the handler has returned.
+void TCComm::deliverQueued() {
+    if (m_delivering) {
+        m_moreQueued = true;
+        return;
+    }
+    m_delivering = true;
+    do {
+        m_moreQueued = false;
+        if (!m_port || m_readPause) {
+            break;
+        }
+        const QByteArray bytes = m_port->readAll();
+        if (bytes.isEmpty()) {
+            continue;
+        }
+        if (OnReceiveData) {
+            const TReceiveDataEvent handler = OnReceiveData; // the handler may replace it
+            handler(this, reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                    static_cast<std::uint32_t>(bytes.size()));
+        }
+    } while (m_moreQueued || (m_port && !m_readPause && m_port->bytesAvailable() > 0));
+    m_delivering = false;
+}
+
+void TCComm::portError(int error) {
+    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError) {
+        return;
+    }
+    if (!m_connected || m_lossQueued) {
+        return;
+    }
+    // The port's notifier keeps firing on a dead line: close on the next turn of the
+    // event loop, outside the port's own signal.
+    m_lossQueued = true;
+    QMetaObject::invokeMethod(this, &TCComm::portLost, Qt::QueuedConnection);
+}
+
+void TCComm::portLost() {
+    if (!m_port || !m_lossQueued) {
+        return;
+    }
+    deliverQueued();
+    if (!m_port) {
+        return; // a handler closed it
+    }
+    Close();
+    raise(OnRemoval);
+}
+
+void TCComm::raise(const TNotifyEvent& event) {
+    if (event) {
+        const TNotifyEvent handler = event;
+        handler(this);
+    }
+}
