@@ -102,7 +102,7 @@ private:
     void CP21101Connect();
     void CP21101Disconnect();
     void CP21101Removal();
-    void CP21101Error(std::uint32_t ErrorCode);
+    void CP21101Error(std::uint32_t ErrorCode, const QString& ErrorMsg);
     void CP21101DeviceChange();
 
     // ufrmMainSerial.cpp: the serial link and its part in the connection control.
@@ -132,4 +132,5 @@ private:
     // --- serial link (ufrmMainSerial.cpp) ---
     int m_bridgeCount = 0;   // cbbDevices: the bridges first, then the serial ports
     QString m_chosenDevice;  // the entry the user picked last; empty: none picked
+    bool m_removalShown = false; // the unplug message is up; the link closes after it
 };

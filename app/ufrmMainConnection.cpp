@@ -3,6 +3,7 @@
 // Everything here runs on the GUI thread; the link raises its events there.
 #include "ufrmMain.h"
 
+#include "BridgeAccessAdvice.h"
 #include "MsgDlg.h"
 #include "SystemErrorBox.h"
 #include "TLcdPanel.h"
@@ -43,7 +44,9 @@ void TfrmMain::createLinkComponents() {
     CP21101->OnConnect = [this](QObject*) { CP21101Connect(); };
     CP21101->OnDisconnect = [this](QObject*) { CP21101Disconnect(); };
     CP21101->OnRemoval = [this](QObject*) { CP21101Removal(); };
-    CP21101->OnError = [this](QObject*, std::uint32_t code, const QString&) { CP21101Error(code); };
+    CP21101->OnError = [this](QObject*, std::uint32_t code, const QString& message) {
+        CP21101Error(code, message);
+    };
     CP21101->OnDeviceChange = [this](QObject*) { CP21101DeviceChange(); };
     CP21101->OnReceiveData = [this](QObject*, const std::uint8_t* bytes, std::uint32_t count) {
         CP21101ReceiveData(bytes, count);
@@ -100,6 +103,7 @@ void TfrmMain::CP21101Connect() {
 
 // The communication indicator keeps the phase it last had.
 void TfrmMain::CP21101Disconnect() {
+    m_removalShown = false;
     btnConnect->setChecked(CP21101->Connected());
     btnConnect->setText(QStringLiteral("Connection"));
     pnlLcd->setUsbShown(false);
@@ -107,14 +111,21 @@ void TfrmMain::CP21101Disconnect() {
 }
 
 // The open bridge was unplugged; the link closes it once the message is dismissed.
+// Batches still delivered meanwhile (bytes read before the unplug) are decoded, but
+// no longer restart the watchdog: the link is about to close.
 void TfrmMain::CP21101Removal() {
+    m_removalShown = true;
     timerDisconectedUSB->stop();
     inform(noDeviceMessage);
 }
 
-void TfrmMain::CP21101Error(std::uint32_t ErrorCode) {
+// A bridge this user may not open gets its own message: the no-device one would
+// send the user looking for a cable fault.
+void TfrmMain::CP21101Error(std::uint32_t ErrorCode, const QString& ErrorMsg) {
     if (ErrorCode == TCP2110::connectErrorCode) {
         inform(noDeviceMessage);
+    } else if (ErrorCode == TCP2110::accessDeniedErrorCode) {
+        ShowMsgDlg(bridgeAccessDeniedText(ErrorMsg), mtWarning, {mbOK}, 0);
     }
 }
 
@@ -125,9 +136,10 @@ void TfrmMain::CP21101DeviceChange() {
 
 // The watchdog ran its whole period without a received chunk.
 void TfrmMain::timerDisconectedUSBTimer() {
-    if (m_reportShown) {
+    if (m_reportShown || m_removalShown) {
         // A batch read just before the reader rested restarted the watchdog; the
-        // silence while the report is shown is the pause's own, not the meter's.
+        // silence while the report is shown is the pause's own, not the meter's. An
+        // unplugged bridge is closed by its removal, never a second time here.
         timerDisconectedUSB->stop();
         return;
     }

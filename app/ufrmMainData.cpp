@@ -30,8 +30,12 @@ void TfrmMain::CComm1ReceiveData(const std::uint8_t* buffer, std::uint32_t lengt
     m_stream->usbChunk(buffer, length, m_sampling);
 }
 
-// The no-data watchdog counts its period again from this chunk.
+// The no-data watchdog counts its period again from this chunk; not once the open
+// bridge's removal has begun, which closes the link itself.
 void TfrmMain::restartWatchdog() {
+    if (m_removalShown) {
+        return;
+    }
     timerDisconectedUSB->stop();
     timerDisconectedUSB->start();
 }

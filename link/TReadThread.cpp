@@ -28,6 +28,9 @@ void TReadThread::execute() {
     const Context& c = m_context;
     while (!m_terminated.load() && !c.stop->isSet()) {
         if (!c.paused->load() && c.ready->isSet()) {
+            if (c.discardStale && c.discardStale->exchange(false)) {
+                discardWaiting();
+            }
             std::vector<std::uint8_t> buffer(bufferSize); // zeroed, one per read
             std::uint32_t count = 0;
             const int status = c.read(c.device, buffer.data(), bufferSize, &count);
@@ -44,4 +47,18 @@ void TReadThread::execute() {
         c.stop->waitFor(std::chrono::milliseconds(c.pollPauseMs->load()));
     }
     c.handOff->markFinished();
+}
+
+void TReadThread::discardWaiting() {
+    const Context& c = m_context;
+    std::vector<std::uint8_t> buffer(bufferSize);
+    // Bounded: a library that always fills the buffer cannot hold the reader here.
+    for (int i = 0; i < maxDiscardReads; ++i) {
+        std::uint32_t count = 0;
+        const int status = c.read(c.device, buffer.data(), bufferSize, &count);
+        if ((status != HID_UART_SUCCESS && status != HID_UART_READ_TIMED_OUT) ||
+            count < bufferSize) {
+            return;
+        }
+    }
 }

@@ -18,10 +18,15 @@ class ReaderHandOff;
 // ready event is set and clears it before a hand-off; the GUI thread sets it again
 // after the data handler has returned, so at most one batch is in flight and bytes
 // arrive in the order read. The pause flag is tested only at the top of a poll, never
-// inside the library call, the allocation or the hand-off.
+// inside the library call, the allocation or the hand-off. The library keeps reading
+// the bridge while the reader rests, so the first poll after a pause throws away what
+// came meanwhile: a reading taken during the pause must not be decoded later under the
+// current time.
 class TReadThread {
 public:
     static constexpr std::uint32_t bufferSize = 2048;
+    // Reads that throw away what arrived during a pause: 4 MiB at most.
+    static constexpr int maxDiscardReads = 2048;
 
     struct Context {
         HidUart_Read_t read = nullptr;
@@ -31,6 +36,8 @@ public:
         ReaderHandOff* handOff = nullptr;
         const std::atomic<std::uint32_t>* pollPauseMs = nullptr;
         const std::atomic<bool>* paused = nullptr;
+        // Set when a pause ends: what arrived meanwhile is read and thrown away first.
+        std::atomic<bool>* discardStale = nullptr;
     };
     // Starts a thread running the function; throws std::system_error when it cannot.
     using Launcher = std::function<std::thread(std::function<void()>)>;
@@ -49,6 +56,7 @@ public:
 
 private:
     void execute();
+    void discardWaiting();
 
     Context m_context;
     std::atomic<bool> m_terminated{false};

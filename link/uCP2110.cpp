@@ -187,6 +187,9 @@ void TCP2110::setReadPause(bool value) {
     if (!m_connected) {
         return;
     }
+    if (m_readPause && !value) {
+        m_discardStale.store(true); // before the reader may run again
+    }
     m_readPause = value;
     m_readerPaused.store(value);
 }

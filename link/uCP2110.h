@@ -41,6 +41,8 @@ class TCP2110 : public QObject {
     Q_OBJECT
 public:
     static constexpr std::uint32_t connectErrorCode = 101;
+    // Connect found the bridge but this user may not open it; ErrorMsg is its path.
+    static constexpr std::uint32_t accessDeniedErrorCode = 102;
     static constexpr std::uint32_t initialPollPauseMs = 70;
 
     struct Options {
@@ -69,8 +71,9 @@ public:
     ~TCP2110() override;
 
     // Opens, configures and starts reading the device named DeviceName. Raises
-    // OnError 101 and returns false when that fails; throws LinkError when the reader
-    // cannot be started. Call only while not Connected.
+    // OnError 101 (102 with the node's path when only permission was missing) and
+    // returns false when that fails; throws LinkError when the reader cannot be
+    // started. Call only while not Connected.
     bool Connect();
     // Stops the reader and closes the device; true exactly when the close succeeded.
     bool Disconnect();
@@ -94,7 +97,9 @@ public:
     // The pause starts at 70 ms while the property reads 100.
     std::uint32_t ReadTimeInterval() const { return m_readTimeInterval; }
     void setReadTimeInterval(std::uint32_t ms);
-    // While connected, true halts the reader between polls; ignored while not.
+    // While connected, true halts the reader between polls; ignored while not. What
+    // the bridge received meanwhile is thrown away when reading resumes, so no stale
+    // reading reaches OnReceiveData.
     bool ReadPause() const { return m_readPause; }
     void setReadPause(bool value);
 
@@ -103,6 +108,9 @@ public:
     bool libraryLoaded() const { return m_loader.loaded(); }
     QString libraryPath() const { return m_libraryPath; }
     const OpenedDevice& openedDevice() const { return m_opened; }
+    // After a failed Connect: the node of the bridge this user may not open (no udev
+    // rule, no seat), or empty when the connect failed otherwise.
+    QString accessDeniedPath() const { return m_device ? QString() : m_accessDeniedPath; }
     DeviceWatcher* watcher() const { return m_watcher.get(); }
 
     TNotifyEvent OnRemoval;
@@ -112,7 +120,7 @@ public:
     TNotifyEvent OnConnect;
     TNotifyEvent OnDeviceChange;
     TReceiveData OnReceiveData;
-    TErrorEvent OnError;
+    TErrorEvent OnError; // 101: connect failed; 102: permission denied on the node
 
 private:
     void loadLibrary();
@@ -121,6 +129,8 @@ private:
     void arrival(const QString& path);
     void removal(const QString& path);
     bool openDevice();
+    void noteOpenRefused(std::uint32_t index, int status);
+    void raiseConnectError();
     void readOpenedStrings();
     void startReader();
     void stopReader();
@@ -149,6 +159,7 @@ private:
     OpenedDevice m_opened;
     QString m_libraryPath;
     bool m_readPause = false;
+    QString m_accessDeniedPath; // the last Connect's bridge that this user may not open
 
     std::unique_ptr<DeviceWatcher> m_watcher;
     std::function<void(const QString&)> m_systemError;
@@ -159,4 +170,5 @@ private:
     HID_UART_DEVICE m_device = nullptr;
     std::atomic<std::uint32_t> m_pollPauseMs{initialPollPauseMs};
     std::atomic<bool> m_readerPaused{false};
+    std::atomic<bool> m_discardStale{false}; // a pause ended: drop what came meanwhile
 };

@@ -20,9 +20,7 @@ std::uint8_t stopBitsCode(TStopBits bits) {
 
 bool TCP2110::Connect() {
     if (!m_lib || !openDevice()) {
-        if (OnError) {
-            OnError(this, connectErrorCode, QString());
-        }
+        raiseConnectError();
         return false;
     }
     std::uint8_t pins[13] = {};
@@ -50,6 +48,7 @@ bool TCP2110::openDevice() {
         m_device = nullptr;
     }
     int result = HID_UART_DEVICE_NOT_FOUND;
+    m_accessDeniedPath.clear();
     std::uint32_t count = 0;
     if (m_lib->GetNumDevices(&count, 0, 0) != HID_UART_SUCCESS) {
         return false;
@@ -62,6 +61,7 @@ bool TCP2110::openDevice() {
         HID_UART_DEVICE device = nullptr;
         result = m_lib->Open(&device, i, 0, 0);
         if (result != HID_UART_SUCCESS) {
+            noteOpenRefused(i, result);
             continue;
         }
         m_device = device;
@@ -104,6 +104,26 @@ bool TCP2110::openDevice() {
     return result == HID_UART_SUCCESS;
 }
 
+// The library tells a node this user may not open (no udev rule, no seat) apart
+// from other failures; that one the user can fix, so it is reported on its own.
+void TCP2110::noteOpenRefused(std::uint32_t index, int status) {
+    if (status == HID_UART_DEVICE_ACCESS_ERROR &&
+        !deviceString(index, HID_UART_GET_PATH_STR, &m_accessDeniedPath)) {
+        m_accessDeniedPath = m_deviceName;
+    }
+}
+
+void TCP2110::raiseConnectError() {
+    if (!OnError) {
+        return;
+    }
+    if (const QString denied = accessDeniedPath(); !denied.isEmpty()) {
+        OnError(this, accessDeniedErrorCode, denied);
+    } else {
+        OnError(this, connectErrorCode, QString());
+    }
+}
+
 void TCP2110::readOpenedStrings() {
     const struct {
         std::uint32_t type;
@@ -129,6 +149,7 @@ void TCP2110::startReader() {
     m_ready = std::make_unique<ManualResetEvent>(true);
     m_readPause = false; // a new connection's reader always reads
     m_readerPaused.store(false);
+    m_discardStale.store(false);
     TReadThread::Context context;
     context.read = m_lib->Read;
     context.device = m_device;
@@ -137,6 +158,7 @@ void TCP2110::startReader() {
     context.handOff = m_handOff;
     context.pollPauseMs = &m_pollPauseMs;
     context.paused = &m_readerPaused;
+    context.discardStale = &m_discardStale;
     m_handOff->begin();
     try {
         m_reader = std::make_unique<TReadThread>(context, m_threadLauncher);

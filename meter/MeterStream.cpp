@@ -8,13 +8,17 @@ void MeterStream::usbChunk(const std::uint8_t* data, std::uint32_t count, bool s
     if (sampling) {
         m_assembler.dropStaleFrames();
     } else {
-        extractFrame();
+        extractAllFrames();
     }
 }
 
 void MeterStream::serialChunk(const std::uint8_t* data, std::uint32_t count) {
     m_assembler.append(data, count);
-    extractFrame();
+    extractAllFrames();
+}
+
+void MeterStream::append(const std::uint8_t* data, std::uint32_t count) {
+    m_assembler.append(data, count);
 }
 
 bool MeterStream::samplingTick() {
@@ -33,4 +37,12 @@ bool MeterStream::extractFrame() {
     }
     m_decoder->decodeFrame(payload);
     return true;
+}
+
+int MeterStream::extractAllFrames() {
+    int frames = 0;
+    while (extractFrame()) {
+        ++frames;
+    }
+    return frames;
 }

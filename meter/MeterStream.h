@@ -12,16 +12,21 @@ public:
     explicit MeterStream(MeterDecoder* decoder,
                          std::size_t capacity = FrameAssembler::defaultCapacity);
 
-    // One USB chunk. Without sampling, one assembly step decodes the oldest waiting
-    // frame. With sampling on only the ticks decode; older complete frames are dropped
-    // as newer ones arrive, so a tick never shows a stale reading.
+    // One USB chunk. Without sampling, every complete frame waiting is decoded, oldest
+    // first, so a backlog left by a stall is worked off at once and no reading is
+    // shown or recorded late. With sampling on only the ticks decode; older complete
+    // frames are dropped as newer ones arrive, so a tick never shows a stale reading.
     void usbChunk(const std::uint8_t* data, std::uint32_t count, bool sampling);
-    // One serial chunk: always one assembly step, exactly as on USB.
+    // One serial chunk: every complete frame waiting is decoded, oldest first.
     void serialChunk(const std::uint8_t* data, std::uint32_t count);
+    // Only appends the bytes, for a caller that takes the frames out itself.
+    void append(const std::uint8_t* data, std::uint32_t count);
     // One sampling tick: decodes the newest complete frame, dropping older ones.
     bool samplingTick();
     // One assembly step; true when a frame was decoded.
     bool extractFrame();
+    // Assembly steps until no complete frame is left; the number of frames decoded.
+    int extractAllFrames();
 
     const FrameAssembler& assembler() const { return m_assembler; }
     MeterDecoder& decoder() { return *m_decoder; }

@@ -17,16 +17,47 @@ namespace {
 
 constexpr qsizetype chunkSize = 1 << 20;
 
+// Writes all the bytes. A file on a full disk first takes part of a write and reports
+// no error; the error (and its text) comes with the next write, so a short write is
+// followed up rather than taken as the failure.
+bool writeAll(QIODevice* out, const char* data, qsizetype n) {
+    while (n > 0) {
+        const qint64 written = out->write(data, n);
+        if (written <= 0) {
+            return false;
+        }
+        data += written;
+        n -= written;
+    }
+    return true;
+}
+
+// Counts the rows written and stops the writing when asked to.
+class WriteProgress {
+public:
+    explicit WriteProgress(RecordFileProgress* progress) : m_progress(progress) {}
+    void setRows(int rows) {
+        if (m_progress) {
+            m_progress->done = rows;
+        }
+    }
+    bool cancelled() const { return m_progress && m_progress->cancel.load(); }
+
+private:
+    RecordFileProgress* m_progress;
+};
+
 // Collects bytes and hands them to the device a megabyte at a time.
 class ChunkedOutput {
 public:
-    explicit ChunkedOutput(QIODevice* out) : m_out(out), m_buffer(new char[chunkSize]) {}
+    explicit ChunkedOutput(QIODevice* out, const WriteProgress& progress = WriteProgress(nullptr))
+        : m_out(out), m_progress(progress), m_buffer(new char[chunkSize]) {}
 
     void add(const char* data, qsizetype n) {
         if (m_used + n > chunkSize) {
             flush();
             if (n > chunkSize) {
-                m_ok = m_ok && m_out->write(data, n) == n;
+                m_ok = m_ok && writeAll(m_out, data, n);
                 return;
             }
         }
@@ -46,15 +77,24 @@ public:
         add(digits, len);
     }
     bool flush() {
+        if (m_ok && m_progress.cancelled()) {
+            m_ok = false;
+            m_cancelled = true;
+        }
         if (m_ok && m_used > 0) {
-            m_ok = m_out->write(m_buffer.get(), m_used) == m_used;
+            m_ok = writeAll(m_out, m_buffer.get(), m_used);
         }
         m_used = 0;
         return m_ok;
     }
+    bool ok() const { return m_ok; }
+    bool cancelled() const { return m_cancelled; }
+    void rowsDone(int rows) { m_progress.setRows(rows); }
 
 private:
     QIODevice* m_out;
+    WriteProgress m_progress;
+    bool m_cancelled = false;
     std::unique_ptr<char[]> m_buffer;
     qsizetype m_used = 0;
     bool m_ok = true;
@@ -187,46 +227,50 @@ const QByteArray& recordXmlHead() {
     return head;
 }
 
-bool writeRecordText(const RecordTable& table, const QStringList& header, QIODevice* out,
-                     QStringConverter::Encoding encoding) {
+namespace {
+
+void writeText(const RecordTable& table, const QStringList& header,
+               QStringConverter::Encoding encoding, ChunkedOutput* output) {
     FieldBytes bytes(table, encoding, false);
-    ChunkedOutput output(out);
-    output.add(bytes.convert(header.join(u'\t')));
-    output.add("\r\n", 2);
+    output->add(bytes.convert(header.join(u'\t')));
+    output->add("\r\n", 2);
     const int rows = table.rowCount();
-    for (int row = 0; row < rows; ++row) {
+    for (int row = 0; row < rows && output->ok(); ++row) {
         if (const auto n = table.number(row)) {
-            output.addNumber(*n);
+            output->addNumber(*n);
         }
-        output.add('\t');
-        bytes.time(table.timeCode(row), &output);
+        output->add('\t');
+        bytes.time(table.timeCode(row), output);
         for (int f = aMMode; f <= aFreq; ++f) {
-            output.add('\t');
-            output.add(bytes.text(table.textId(row, static_cast<RecordField>(f))));
+            output->add('\t');
+            output->add(bytes.text(table.textId(row, static_cast<RecordField>(f))));
         }
-        output.add("\r\n", 2);
+        output->add("\r\n", 2);
+        if (row % 4096 == 0) {
+            output->rowsDone(row);
+        }
     }
-    return output.flush();
+    output->rowsDone(rows);
 }
 
-bool writeRecordXml(const RecordTable& table, QIODevice* out, QStringConverter::Encoding encoding) {
+void writeXml(const RecordTable& table, QStringConverter::Encoding encoding,
+              ChunkedOutput* output) {
     FieldBytes bytes(table, encoding, true);
-    ChunkedOutput output(out);
-    output.add(recordXmlHead());
-    output.add("<PARAMS");
+    output->add(recordXmlHead());
+    output->add("<PARAMS");
     const int logged = table.insertionLogSize();
     if (logged > 0) {
-        output.add(" CHANGE_LOG=\"");
+        output->add(" CHANGE_LOG=\"");
         for (int i = 1; i <= logged; ++i) {
             if (i > 1) {
-                output.add(' ');
+                output->add(' ');
             }
-            output.addNumber(i);
-            output.add(" 0 4", 4);
+            output->addNumber(i);
+            output->add(" 0 4", 4);
         }
-        output.add('"');
+        output->add('"');
     }
-    output.add("/></METADATA><ROWDATA>");
+    output->add("/></METADATA><ROWDATA>");
     const auto& names = recordFieldNames();
     std::array<QByteArray, recordFieldCount> prefixes;
     for (int f = 0; f < recordFieldCount; ++f) {
@@ -234,62 +278,93 @@ bool writeRecordXml(const RecordTable& table, QIODevice* out, QStringConverter::
             ' ' + names[static_cast<std::size_t>(f)].toLatin1() + "=\"";
     }
     const int rows = table.rowCount();
-    for (int row = 0; row < rows; ++row) {
-        output.add("<ROW RowState=\"4\"");
+    for (int row = 0; row < rows && output->ok(); ++row) {
+        output->add("<ROW RowState=\"4\"");
         if (const auto n = table.number(row)) {
-            output.add(prefixes[aNO]);
-            output.addNumber(*n);
-            output.add('"');
+            output->add(prefixes[aNO]);
+            output->addNumber(*n);
+            output->add('"');
         }
         const std::uint64_t time = table.timeCode(row);
         if (time != RecordTable::nullText) {
-            output.add(prefixes[aTime]);
-            bytes.time(time, &output);
-            output.add('"');
+            output->add(prefixes[aTime]);
+            bytes.time(time, output);
+            output->add('"');
         }
         for (int f = aMMode; f <= aFreq; ++f) {
             const RecordTable::TextId id = table.textId(row, static_cast<RecordField>(f));
             if (id != RecordTable::nullText) {
-                output.add(prefixes[static_cast<std::size_t>(f)]);
-                output.add(bytes.text(id));
-                output.add('"');
+                output->add(prefixes[static_cast<std::size_t>(f)]);
+                output->add(bytes.text(id));
+                output->add('"');
             }
         }
-        output.add("/>", 2);
+        output->add("/>", 2);
+        if (row % 4096 == 0) {
+            output->rowsDone(row);
+        }
     }
-    output.add("</ROWDATA></DATAPACKET>");
+    output->add("</ROWDATA></DATAPACKET>");
+    output->rowsDone(rows);
+}
+
+} // namespace
+
+bool writeRecordText(const RecordTable& table, const QStringList& header, QIODevice* out,
+                     QStringConverter::Encoding encoding) {
+    ChunkedOutput output(out);
+    writeText(table, header, encoding, &output);
+    return output.flush();
+}
+
+bool writeRecordXml(const RecordTable& table, QIODevice* out, QStringConverter::Encoding encoding) {
+    ChunkedOutput output(out);
+    writeXml(table, encoding, &output);
     return output.flush();
 }
 
 RecordSaveResult saveRecordFile(const RecordTable& table, const QString& fileName,
-                                const QStringList& header, QStringConverter::Encoding encoding) {
+                                const QStringList& header, QStringConverter::Encoding encoding,
+                                RecordFileProgress* progress) {
     RecordSaveResult result;
     result.fileName = recordSaveFileName(fileName);
     result.format = recordFileFormat(result.fileName);
-    const auto write = [&](QIODevice* out) {
-        return result.format == RecordFileFormat::Xml
-                   ? writeRecordXml(table, out, encoding)
-                   : writeRecordText(table, header, out, encoding);
+    if (progress) {
+        progress->total = table.rowCount();
+    }
+    // Unbuffered: the chunks go straight to the file, so a failing write reports its own
+    // cause instead of surfacing later from a buffer.
+    const auto write = [&](QFileDevice* out) {
+        ChunkedOutput output(out, WriteProgress(progress));
+        if (result.format == RecordFileFormat::Xml) {
+            writeXml(table, encoding, &output);
+        } else {
+            writeText(table, header, encoding, &output);
+        }
+        const bool ok = output.flush();
+        result.cancelled = output.cancelled();
+        if (!ok && !result.cancelled) {
+            result.error = out->errorString();
+        }
+        return ok;
     };
     const QFileInfo info(result.fileName);
     if (info.exists() && !info.isFile() && !info.isDir()) {
         QFile file(result.fileName);
-        result.ok =
-            file.open(QIODevice::WriteOnly | QIODevice::Truncate) && write(&file) && file.flush();
-        file.close();
-        if (!result.ok || file.error() != QFileDevice::NoError) {
-            result.ok = false;
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
             result.error = file.errorString();
+            return result;
         }
+        result.ok = write(&file);
+        file.close();
         return result;
     }
     QSaveFile file(result.fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         result.error = file.errorString();
         return result;
     }
     if (!write(&file)) {
-        result.error = file.errorString();
         file.cancelWriting();
         return result;
     }

@@ -6,6 +6,8 @@
 #include <QStringConverter>
 #include <QStringList>
 
+#include <atomic>
+
 class QIODevice;
 class RecordTable;
 
@@ -27,8 +29,17 @@ bool writeRecordXml(const RecordTable& table, QIODevice* out,
 // start tag and the descriptions of the nine fields, up to and including </FIELDS>.
 const QByteArray& recordXmlHead();
 
+// Shared between a thread that reads or writes a record file and the one that waits for
+// it: how far the work has come, and a request to stop.
+struct RecordFileProgress {
+    std::atomic<qint64> done{0};  // bytes read, or rows written
+    std::atomic<qint64> total{0}; // the file's size, or the table's rows
+    std::atomic<bool> cancel{false};
+};
+
 struct RecordSaveResult {
     bool ok = false;
+    bool cancelled = false; // stopped on request; an existing file was left as it was
     QString fileName; // the name written to, ".xls" appended where the rules append it
     RecordFileFormat format = RecordFileFormat::Text;
     QString error; // why it failed, from the system
@@ -37,7 +48,9 @@ struct RecordSaveResult {
 // Saves the table in the form its name selects. The bytes go to a temporary file beside
 // the target that replaces it only when complete, so a failed save leaves an existing
 // file as it was. A target that exists but is no regular file (a device, a pipe) is
-// written in place, since it cannot be replaced.
+// written in place, since it cannot be replaced. With progress given, the rows written are
+// counted there and a cancel request stops the save as a failure.
 RecordSaveResult saveRecordFile(const RecordTable& table, const QString& fileName,
                                 const QStringList& header = defaultRecordHeader(),
-                                QStringConverter::Encoding encoding = QStringConverter::System);
+                                QStringConverter::Encoding encoding = QStringConverter::System,
+                                RecordFileProgress* progress = nullptr);

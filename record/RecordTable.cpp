@@ -200,6 +200,66 @@ void RecordTable::discardBatchRowsFrom(int rows) {
     }
 }
 
+void RecordTable::takeRows(RecordTable& other) {
+    if (other.isEmpty()) {
+        return;
+    }
+    const int from = rowCount();
+    const int added = other.rowCount();
+    if (isEmpty()) {
+        m_number = std::move(other.m_number);
+        m_hasNumber = std::move(other.m_hasNumber);
+        m_time = std::move(other.m_time);
+        m_texts = std::move(other.m_texts);
+        m_pool = std::move(other.m_pool);
+        m_poolIndex = std::move(other.m_poolIndex);
+    } else {
+        // The other table's texts get this table's ids; each id is looked up once.
+        std::vector<TextId> ids(other.m_pool.size() + 1, nullText);
+        const auto idOf = [&](TextId id) {
+            if (id != nullText && ids[id] == nullText) {
+                ids[id] = internText(other.poolText(id));
+            }
+            return ids[id];
+        };
+        m_number.insert(m_number.end(), other.m_number.begin(), other.m_number.end());
+        m_hasNumber.insert(m_hasNumber.end(), other.m_hasNumber.begin(), other.m_hasNumber.end());
+        m_time.reserve(m_time.size() + other.m_time.size());
+        for (const std::uint64_t code : other.m_time) {
+            m_time.push_back(isPackedTime(code) ? code : idOf(static_cast<TextId>(code)));
+        }
+        m_texts.reserve(m_texts.size() + other.m_texts.size());
+        for (const TextId id : other.m_texts) {
+            m_texts.push_back(idOf(id));
+        }
+    }
+    other.clear();
+    m_logSize += added;
+    if (m_batchDepth > 0) {
+        if (m_batchFirst < 0) {
+            m_batchFirst = from;
+        }
+        m_current = rowCount() - 1;
+        return;
+    }
+    emit rowsAppended(from, rowCount() - 1);
+    setCurrent(rowCount() - 1);
+}
+
+void RecordTable::copyRowsFrom(const RecordTable& other) {
+    if (!isEmpty()) {
+        return;
+    }
+    m_number = other.m_number;
+    m_hasNumber = other.m_hasNumber;
+    m_time = other.m_time;
+    m_texts = other.m_texts;
+    m_pool = other.m_pool;
+    m_poolIndex = other.m_poolIndex;
+    m_logSize = other.rowCount();
+    m_current = other.rowCount() - 1;
+}
+
 void RecordTable::clear() {
     m_number = {};
     m_hasNumber = {};

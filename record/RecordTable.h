@@ -47,6 +47,7 @@ public:
     explicit RecordTable(QStringConverter::Encoding encoding = QStringConverter::System,
                          QObject* parent = nullptr);
 
+    QStringConverter::Encoding encoding() const { return m_encoding; }
     int rowCount() const { return static_cast<int>(m_time.size()); }
     bool isEmpty() const { return m_time.empty(); }
 
@@ -55,6 +56,13 @@ public:
     void appendEncoded(const EncodedRow& row);
     // Removes every row and the log of insertions.
     void clear();
+    // Appends every row of the other table in one step, as inserted rows announced once
+    // (a file read elsewhere handed over). The other table is left empty: when this table
+    // has no rows yet its storage is taken over without copying.
+    void takeRows(RecordTable& other);
+    // Makes this empty table a copy of the other's rows (a snapshot another thread may read
+    // while the original goes on growing).
+    void copyRowsFrom(const RecordTable& other);
 
     // Appends made between these two calls are announced once, as one range, at the end.
     void beginAppendBatch();

@@ -1,6 +1,7 @@
 #include "RecordXmlFastPath.h"
 
 #include "RawTextIds.h"
+#include "RecordByteSource.h"
 #include "RecordFileWriter.h"
 #include "RecordTable.h"
 
@@ -74,7 +75,7 @@ private:
 };
 
 // An attribute value as the writer escapes it, back to its text; false for anything the
-// writer never writes (other references, markup, control characters, bad UTF-8).
+// writer never writes (other references, markup, raw TAB/CR/LF, bad UTF-8).
 bool unescape(QByteArrayView value, QString* text) {
     static const struct {
         const char* escape;
@@ -100,7 +101,9 @@ bool unescape(QByteArrayView value, QString* text) {
             if (!known) {
                 return false;
             }
-        } else if (c == '<' || c < 0x20 || c == 0x7F) {
+        } else if (c == '<' || c == 0 || c == '\t' || c == '\r' || c == '\n') {
+            // Other control bytes are written as stored; these three never are (a reader
+            // would turn them into blanks), nor is NUL.
             return false;
         } else {
             ascii = ascii && c < 0x80;
@@ -180,32 +183,128 @@ bool readRow(Scanner* in, RawTextIds* ids, RecordTable* table) {
     return true;
 }
 
-} // namespace
+// The unread bytes of a source: one chunk, plus what was left of the one before.
+class Window {
+public:
+    explicit Window(RecordByteSource* source, qint64* peakHeld)
+        : m_source(source), m_peakHeld(peakHeld) {}
 
-bool readOwnRecordXml(QByteArrayView bytes, RecordTable* table) {
-    Scanner in(bytes);
-    if (!in.take(recordXmlHead()) || !in.take("<PARAMS")) {
-        return false;
-    }
-    if (in.take(" CHANGE_LOG=\"")) {
-        QByteArrayView log;
-        if (!in.takeQuoted(&log)) {
+    QByteArrayView view() const { return QByteArrayView(m_buffer).sliced(m_pos); }
+    // Appends the next chunk; false at the end of the source.
+    bool more() {
+        const QByteArrayView chunk = m_source->next();
+        if (chunk.isEmpty()) {
             return false;
         }
-        for (const char c : log) {
-            if (c != ' ' && (c < '0' || c > '9')) {
+        m_buffer.remove(0, m_pos);
+        m_pos = 0;
+        m_buffer.append(chunk.data(), chunk.size());
+        *m_peakHeld = std::max<qint64>(*m_peakHeld, m_buffer.size());
+        return true;
+    }
+    // At least n unread bytes, unless the source ends first.
+    bool need(qsizetype n) {
+        while (view().size() < n) {
+            if (!more()) {
                 return false;
             }
         }
+        return true;
     }
-    if (!in.take("/></METADATA><ROWDATA>")) {
-        return false;
-    }
-    RawTextIds ids(table);
-    while (!in.take("</ROWDATA></DATAPACKET>")) {
-        if (!in.take("<ROW RowState=\"4\"") || !readRow(&in, &ids, table)) {
+    void consume(qsizetype n) { m_pos += n; }
+    bool atEnd() { return view().isEmpty() && !more(); }
+
+private:
+    RecordByteSource* m_source;
+    qint64* m_peakHeld;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;
+};
+
+// The digits and blanks of the log of insertions, up to its closing quote; it is as long
+// as the table, so it is checked as it streams past.
+bool skipChangeLog(Window* in) {
+    while (true) {
+        const QByteArrayView v = in->view();
+        for (qsizetype i = 0; i < v.size(); ++i) {
+            if (v[i] == '"') {
+                in->consume(i + 1);
+                return true;
+            }
+            if (v[i] != ' ' && (v[i] < '0' || v[i] > '9')) {
+                return false;
+            }
+        }
+        in->consume(v.size());
+        if (!in->more()) {
             return false;
         }
     }
-    return in.atEnd();
+}
+
+// A row of the writer's form is a few hundred bytes; anything longer is left to the
+// general reader.
+constexpr qsizetype longestRow = 4096;
+
+} // namespace
+
+bool readOwnRecordXml(RecordByteSource* source, RecordTable* table, qint64* peakHeld) {
+    Window in(source, peakHeld);
+    const QByteArray& head = recordXmlHead();
+    const QByteArrayView paramsStart("<PARAMS");
+    const QByteArrayView changeLog(" CHANGE_LOG=\"");
+    in.need(head.size() + paramsStart.size() + changeLog.size());
+    {
+        Scanner start(in.view());
+        if (!start.take(head) || !start.take(paramsStart)) {
+            return false;
+        }
+        in.consume(head.size() + paramsStart.size());
+    }
+    if (in.view().startsWith(changeLog)) {
+        in.consume(changeLog.size());
+        if (!skipChangeLog(&in)) {
+            return false;
+        }
+    }
+    const QByteArrayView rowsStart("/></METADATA><ROWDATA>");
+    const QByteArrayView rowsEnd("</ROWDATA></DATAPACKET>");
+    const QByteArrayView rowStart("<ROW RowState=\"4\"");
+    in.need(rowsStart.size());
+    if (!in.view().startsWith(rowsStart)) {
+        return false;
+    }
+    in.consume(rowsStart.size());
+    RawTextIds ids(table);
+    while (true) {
+        in.need(rowsEnd.size());
+        QByteArrayView v = in.view();
+        if (v.startsWith(rowsEnd)) {
+            in.consume(rowsEnd.size());
+            return in.atEnd();
+        }
+        if (!v.startsWith(rowStart)) {
+            return false;
+        }
+        // The writer escapes every ">" in a value: the row ends at the first one, after "/".
+        qsizetype end = v.indexOf('>', rowStart.size());
+        while (end < 0) {
+            if (v.size() > longestRow || !in.more()) {
+                return false;
+            }
+            v = in.view();
+            end = v.indexOf('>', rowStart.size());
+        }
+        Scanner row(v.sliced(rowStart.size(), end + 1 - rowStart.size()));
+        if (v[end - 1] != '/' || !readRow(&row, &ids, table)) {
+            return false;
+        }
+        in.consume(end + 1);
+    }
+}
+
+bool readOwnRecordXml(QByteArrayView bytes, RecordTable* table) {
+    RecordMemorySource source(bytes, 256 * 1024);
+    qint64 held = 0;
+    return readOwnRecordXml(&source, table, &held);
 }

@@ -1,12 +1,17 @@
 #pragma once
 
-#include <QByteArrayView>
-
+class RecordByteSource;
 class RecordTable;
+
+#include <QByteArrayView>
 
 // Reads an XML record file written in exactly this program's own form (the bytes
 // writeRecordXml produces, attributes in any order) straight into the table, about ten
 // times faster than a general XML reader. Returns false as soon as the bytes leave that
 // form — the caller then discards the rows it appended and reads the file with the
-// general reader, which alone decides whether the file is good. UTF-8 text only.
+// general reader, which alone decides whether the file is good. UTF-8 text only. Holds
+// one chunk of the file and at most one row besides; peakHeld is raised to the most
+// bytes held at once.
+bool readOwnRecordXml(RecordByteSource* source, RecordTable* table, qint64* peakHeld);
+// The same over bytes in memory.
 bool readOwnRecordXml(QByteArrayView bytes, RecordTable* table);

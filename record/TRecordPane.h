@@ -2,6 +2,7 @@
 
 #include "MeterReading.h"
 #include "RecordClock.h"
+#include "TRecordFileJob.h"
 
 #include <QWidget>
 
@@ -42,6 +43,10 @@ public:
     // empty text when the user cancels. By default the real dialogs.
     void setSaveDialog(std::function<QString()> dialog);
     void setOpenDialog(std::function<QString()> dialog);
+    // How long an open or save runs before its progress dialog appears (half a second by
+    // default), and a hook run on the reading thread after each chunk of an opened file.
+    void setFileProgressDelay(int ms) { m_fileProgressDelay = ms; }
+    void setOpenChunkHook(std::function<void(qint64)> hook) { m_openChunkHook = std::move(hook); }
     // The separator between hours, minutes and seconds in aTime (the locale's by default).
     void setTimeSeparator(QChar separator) { m_clock.setTimeSeparator(separator); }
 
@@ -49,8 +54,12 @@ public:
     QStringList columnTitlesInDisplayOrder() const;
 
     // Writes cds1 to the file in the form its extension selects and reports the outcome.
+    // The rows as they were when the save began are written on another thread while
+    // readings go on being recorded; a cancelled save leaves an existing file as it was.
     void DBToFiles(const QString& fileName);
-    // Reads the file into cds1 (emptied first when emptyFirst), reporting a failure.
+    // Reads the file into cds1 (emptied first when emptyFirst), reporting a failure. The
+    // file is read on another thread while readings go on being recorded, and its rows are
+    // appended in one step at the end; a cancelled open adds nothing.
     void AnyToCds(const QString& fileName, bool emptyFirst);
 
     // Handlers of the tool bar and the timers.
@@ -89,6 +98,7 @@ private:
     void setUpGrid();
     void showCurrentRow(int row);
     void inform(const QString& text);
+    void showError(const QString& text);
     QString runSaveDialog();
     QString runOpenDialog();
 
@@ -97,6 +107,8 @@ private:
     std::function<QString()> m_saveDialog;
     std::function<QString()> m_openDialog;
     RecordClock m_clock{u':'};
+    int m_fileProgressDelay = TRecordFileJob::defaultShowAfterMs;
+    std::function<void(qint64)> m_openChunkHook;
 
 signals:
     // "Repeat" changed: the decoder records every frame while it is checked.

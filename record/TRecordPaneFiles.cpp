@@ -31,8 +31,30 @@ void TRecordPane::inform(const QString& text) {
     }
 }
 
+void TRecordPane::showError(const QString& text) {
+    if (m_error) {
+        m_error(text);
+    } else {
+        showSystemError(nullptr, text);
+    }
+}
+
 void TRecordPane::DBToFiles(const QString& fileName) {
-    const RecordSaveResult result = saveRecordFile(*cds1, fileName, columnTitlesInDisplayOrder());
+    if (TRecordFileJob::running()) {
+        return;
+    }
+    // The rows as they are now; those recorded while the file is written are not in it.
+    RecordTable rows(cds1->encoding());
+    rows.copyRowsFrom(*cds1);
+    const QStringList header = columnTitlesInDisplayOrder();
+    RecordFileProgress progress;
+    RecordSaveResult result;
+    TRecordFileJob(this, QStringLiteral("Saving %1").arg(QDir::toNativeSeparators(fileName)),
+                   &progress, m_fileProgressDelay)
+        .run([&] { result = saveRecordFile(rows, fileName, header, rows.encoding(), &progress); });
+    if (result.cancelled) {
+        return;
+    }
     const QString shownName = QDir::toNativeSeparators(result.fileName);
     if (result.format == RecordFileFormat::Text) {
         // Writing the text walks the table to its end: the last row is current afterwards.
@@ -42,30 +64,64 @@ void TRecordPane::DBToFiles(const QString& fileName) {
         inform(QStringLiteral("Save table to specified file: ") + shownName +
                QStringLiteral(" Scuss!"));
     } else if (result.format == RecordFileFormat::Text) {
-        inform(QStringLiteral("Could not save table to specified file: ") + shownName);
+        // The system's reason (a full disk, no permission) on a line of its own.
+        QString text = QStringLiteral("Could not save table to specified file: ") + shownName;
+        if (!result.error.isEmpty()) {
+            text += u'\n' + result.error;
+        }
+        inform(text);
     } else {
         // The XML form reports the failure's own text in the error box.
-        const QString text =
-            QStringLiteral("Cannot create file \"%1\". %2").arg(shownName, result.error);
-        if (m_error) {
-            m_error(text);
-        } else {
-            showSystemError(nullptr, text);
-        }
+        showError(QStringLiteral("Cannot create file \"%1\". %2").arg(shownName, result.error));
     }
 }
 
+namespace {
+
+// "Failed to Load File!", with the reason where the file's content is not to blame.
+QString loadFailureText(const RecordLoadResult& result) {
+    QString text = QStringLiteral("Failed to Load File!");
+    switch (result.outcome) {
+    case RecordLoadResult::Outcome::NotRegular:
+        text += QStringLiteral("\nOnly a regular file can be opened, not a folder, pipe or device.");
+        break;
+    case RecordLoadResult::Outcome::Changed:
+        text += QStringLiteral("\nThe file changed while it was read; nothing was added.");
+        break;
+    case RecordLoadResult::Outcome::ReadError:
+        text += u'\n' + result.reason;
+        break;
+    default:
+        break;
+    }
+    return text;
+}
+
+} // namespace
+
 void TRecordPane::AnyToCds(const QString& fileName, bool emptyFirst) {
+    if (TRecordFileJob::running()) {
+        return;
+    }
     if (emptyFirst) {
         clearRecords();
     }
-    if (!loadRecordFile(fileName, cds1)) {
-        const QString text = QStringLiteral("Failed to Load File!");
-        if (m_error) {
-            m_error(text);
-        } else {
-            showSystemError(nullptr, text);
-        }
+    RecordTable rows(cds1->encoding());
+    RecordFileProgress progress;
+    RecordReadOptions options;
+    options.encoding = cds1->encoding();
+    options.progress = &progress;
+    options.afterChunk = m_openChunkHook;
+    RecordLoadResult result;
+    TRecordFileJob(this, QStringLiteral("Opening %1").arg(QDir::toNativeSeparators(fileName)),
+                   &progress, m_fileProgressDelay)
+        .run([&] { result = readRecordFile(fileName, &rows, options); });
+    // The rows recorded meanwhile are already in; the file's follow them in one step.
+    if (result.keepsRows()) {
+        cds1->takeRows(rows);
+    }
+    if (!result.ok() && result.outcome != RecordLoadResult::Outcome::Cancelled) {
+        showError(loadFailureText(result));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "RecordSession.h"
 
+#include "BridgeAccessAdvice.h"
 #include "LocaleSeparators.h"
 #include "RecordFileWriter.h"
 #include "RecordTable.h"
@@ -116,7 +117,10 @@ bool RecordSession::openBridge() {
         finish(1, QStringLiteral("the bridge %1 was unplugged").arg(m_link->DeviceName()));
     };
     if (!m_link->Connect()) {
-        printError(QStringLiteral("cannot open the bridge %1").arg(m_link->DeviceName()));
+        const QString denied = m_link->accessDeniedPath();
+        printError(denied.isEmpty()
+                       ? QStringLiteral("cannot open the bridge %1").arg(m_link->DeviceName())
+                       : bridgeAccessDeniedText(denied));
         return false;
     }
     std::fprintf(stderr, "velor-cli: recording from %s\n", qPrintable(m_link->DeviceName()));
@@ -155,12 +159,12 @@ void RecordSession::receive(const std::uint8_t* data, std::uint32_t count) {
         return;
     }
     m_watchdog.start();
-    // Unlike the window, every complete frame is taken out at once: a log keeps up.
+    // Every complete frame is taken out at once, up to the frame limit.
     const auto limitReached = [this] {
         return m_settings.frames > 0 &&
                m_decoder.framesDecoded() >= static_cast<std::uint64_t>(m_settings.frames);
     };
-    m_stream.usbChunk(data, count, false);
+    m_stream.append(data, count);
     while (!limitReached() && m_stream.extractFrame()) {
     }
     std::fflush(stdout);

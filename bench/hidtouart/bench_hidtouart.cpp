@@ -6,6 +6,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -37,7 +40,7 @@ void BM_ReadPollNothingQueued(benchmark::State& state) {
 BENCHMARK(BM_ReadPollNothingQueued);
 
 // One poll that takes one full 63-byte report (feeding it is outside the timing). At
-// 9600 baud a report closes after about 8 bytes, so the line runs at 1 Mbaud here.
+// 9600 baud a report carries one byte, so the line runs at 1 Mbaud here.
 void BM_ReadPollFullReport(benchmark::State& state) {
     OpenBridge b;
     b.bus.setSource("SIM0001", "none");
@@ -81,6 +84,44 @@ void BM_EmulatorThroughput(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(simulatedUs) / 3.6e9, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_EmulatorThroughput);
+
+// The CPU the library's drain thread costs an open bridge that nobody reads: the
+// whole process's CPU time over two seconds of real time while this thread sleeps,
+// as a share of one core. Arg 0: no bridge open (the baseline); 1: open, the meter
+// silent; 2: open, the simulated meter sending (a frame every half second).
+void BM_DrainCpuShare(benchmark::State& state) {
+    hidtouart::SimBus bus;
+    hidtouart::HidUartLibrary library(std::make_unique<hidtouart::EmulatorTransport>(&bus));
+    if (state.range(0) == 1) {
+        bus.setSource("SIM0001", "none");
+    }
+    void* handle = nullptr;
+    if (state.range(0) > 0 && library.open(&handle, 0, 0, 0) != HID_UART_SUCCESS) {
+        state.SkipWithError("cannot open the simulated bridge");
+        return;
+    }
+    const auto cpuNow = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
+    double share = 0;
+    for (auto _ : state) {
+        const double before = cpuNow();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        share = (cpuNow() - before) / 2.0;
+    }
+    state.counters["cpu_percent_of_a_core"] = share * 100.0;
+    if (handle) {
+        std::vector<std::uint8_t> buffer(2048);
+        std::uint32_t n = 0;
+        library.read(handle, buffer.data(), 2048, &n);
+        state.counters["bytes_kept"] = static_cast<double>(n);
+        library.close(handle);
+    }
+}
+BENCHMARK(BM_DrainCpuShare)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->UseRealTime()->Unit(
+    benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,5 +1,7 @@
 // Recording at the size of a week of readings (10^6 rows): appending with the grid shown,
-// memory per row, saving and opening both file forms against one fwrite of the same bytes.
+// memory per row, saving and opening both file forms against one fwrite of the same bytes,
+// the same through the record pane (the file on its own thread, the window's loop running),
+// the peak memory of an open, and hostile XML (one row of many attributes).
 #include "RecordAppend.h"
 #include "RecordFileReader.h"
 #include "RecordFileWriter.h"
@@ -17,8 +19,10 @@
 #include <malloc.h>
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -213,6 +217,125 @@ void BM_OpenXml(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenText)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenXml)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The pane's commands: the file is read or written on its own thread while the GUI thread
+// runs its event loop; an open hands its rows over in one step.
+void paneOpen(benchmark::State& state, const char* saved) {
+    app();
+    Fixture& f = fixture();
+    if (!QFile::exists(f.path(saved))) {
+        saveRecordFile(f.table, f.path(saved));
+    }
+    for (auto _ : state) {
+        TRecordPane pane;
+        pane.setErrorHandler([&](const QString&) { state.SkipWithError("open failed"); });
+        pane.AnyToCds(f.path(saved), false);
+        if (pane.cds1->rowCount() != millionRows) {
+            state.SkipWithError("rows missing");
+        }
+    }
+}
+void BM_PaneOpenText(benchmark::State& state) {
+    paneOpen(state, "save.xls");
+}
+void BM_PaneOpenXml(benchmark::State& state) {
+    paneOpen(state, "save.xml");
+}
+BENCHMARK(BM_PaneOpenText)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_PaneOpenXml)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+
+void paneSave(benchmark::State& state, const char* name) {
+    app();
+    Fixture& f = fixture();
+    TRecordPane pane;
+    pane.cds1->copyRowsFrom(f.table);
+    pane.setInformationHandler([&](const QString& text) {
+        if (!text.endsWith(QStringLiteral("Scuss!"))) {
+            state.SkipWithError("save failed");
+        }
+    });
+    for (auto _ : state) {
+        pane.DBToFiles(f.path(name));
+    }
+}
+void BM_PaneSaveText(benchmark::State& state) {
+    paneSave(state, "pane.xls");
+}
+void BM_PaneSaveXml(benchmark::State& state) {
+    paneSave(state, "pane.xml");
+}
+BENCHMARK(BM_PaneSaveText)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_PaneSaveXml)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+
+// Resident memory: the high-water mark since it was last reset, and now (Linux).
+long statusKb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(key, 0) == 0) {
+            return std::stol(line.substr(key.size()));
+        }
+    }
+    return -1;
+}
+void resetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The most memory an open of 10^6 rows takes beyond what was in use before it, per row:
+// into an empty table (the rows are taken over) and into one that holds 10^6 rows already
+// (they are copied over at the end).
+void peakOpen(benchmark::State& state, const char* saved) {
+    app();
+    Fixture& f = fixture();
+    if (!QFile::exists(f.path(saved))) {
+        saveRecordFile(f.table, f.path(saved));
+    }
+    for (auto _ : state) {
+        for (const bool full : {false, true}) {
+            TRecordPane pane;
+            if (full) {
+                pane.cds1->copyRowsFrom(f.table);
+            }
+            malloc_trim(0);
+            const long before = statusKb("VmRSS");
+            resetPeak();
+            pane.AnyToCds(f.path(saved), false);
+            const long peak = statusKb("VmHWM");
+            state.counters[full ? "peak_bytes_per_row_into_full" : "peak_bytes_per_row"] =
+                1024.0 * static_cast<double>(peak - before) / millionRows;
+        }
+    }
+}
+void BM_PeakOpenText(benchmark::State& state) {
+    peakOpen(state, "save.xls");
+}
+void BM_PeakOpenXml(benchmark::State& state) {
+    peakOpen(state, "save.xml");
+}
+BENCHMARK(BM_PeakOpenText)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PeakOpenXml)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One row with n attributes after a good row: refused at the element's 65th attribute,
+// in time linear in the file's size.
+void BM_ManyAttributesRow(benchmark::State& state) {
+    QByteArray bytes = recordXmlHead() + "<PARAMS/></METADATA><ROWDATA><ROW RowState=\"4\" aNO=\"1\"/>"
+                                         "<ROW RowState=\"4\"";
+    for (int i = 0; i < state.range(0); ++i) {
+        bytes += " a" + QByteArray::number(i) + "=\"1\"";
+    }
+    bytes += "/></ROWDATA></DATAPACKET>";
+    for (auto _ : state) {
+        RecordTable table;
+        const RecordLoadResult r = readRecordBytes(bytes, RecordFileFormat::Xml, &table);
+        if (r.outcome != RecordLoadResult::Outcome::Damaged || table.rowCount() != 1) {
+            state.SkipWithError("not refused after the good row");
+        }
+    }
+    state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
+}
+BENCHMARK(BM_ManyAttributesRow)->Unit(benchmark::kMillisecond)->Arg(80000)->Arg(1000000);
 
 } // namespace
 

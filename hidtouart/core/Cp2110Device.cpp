@@ -15,20 +15,25 @@ constexpr int maxDrainedReports = 4096;
 } // namespace
 
 Cp2110Device::Cp2110Device(std::unique_ptr<HidDevice> device, HidDeviceInfo info)
-    : m_device(std::move(device)), m_info(std::move(info)) {}
+    : m_device(std::move(device)), m_info(std::move(info)), m_isOpen(m_device != nullptr) {}
 
 Cp2110Device::~Cp2110Device() { close(); }
 
 int Cp2110Device::open(std::unique_ptr<HidDevice> device, const HidDeviceInfo& info,
-                       std::unique_ptr<Cp2110Device>* opened) {
+                       std::unique_ptr<Cp2110Device>* opened, bool drainInBackground) {
     if (!device) {
-        return HID_UART_DEVICE_ACCESS_ERROR;
+        return HID_UART_DEVICE_IO_FAILED;
     }
     std::unique_ptr<Cp2110Device> d(new Cp2110Device(std::move(device), info));
+    d->m_backgroundDrain = drainInBackground;
     const int status = d->handshake();
     if (status != HID_UART_SUCCESS) {
+        d->m_isOpen.store(false);
         d->m_device.reset(); // released without touching the chip again
         return status;
+    }
+    if (drainInBackground) {
+        d->startDrain();
     }
     *opened = std::move(d);
     return HID_UART_SUCCESS;
@@ -37,7 +42,7 @@ int Cp2110Device::open(std::unique_ptr<HidDevice> device, const HidDeviceInfo& i
 // Version check, line settings set and read back, UART on, both FIFOs purged, and the
 // reports already queued on the host drained, so the first read starts clean.
 int Cp2110Device::handshake() {
-    std::lock_guard lock(m_mutex);
+    const auto lock = chipLock();
     cp2110::Version version;
     std::array<std::uint8_t, 3> v{};
     if (int s = getFeature(cp2110::ridVersion, v.data(), v.size()); s != HID_UART_SUCCESS) {
@@ -68,18 +73,99 @@ int Cp2110Device::handshake() {
     if (int s = setByte(cp2110::ridPurgeFifos, cp2110::purgeBoth); s != HID_UART_SUCCESS) {
         return s;
     }
-    drainInput();
+    discardQueuedInput();
+    m_onDemand.store(m_device->reportsOnDemand());
     return HID_UART_SUCCESS;
 }
 
-void Cp2110Device::drainInput() {
+void Cp2110Device::discardQueuedInput() {
     std::array<std::uint8_t, cp2110::maxReportSize> report{};
     for (int i = 0; i < maxDrainedReports; ++i) {
         if (m_device->readReport(report.data(), report.size(), 0) <= 0) {
             break;
         }
     }
+    std::lock_guard fifo(m_fifoMutex);
     m_fifo.clear();
+}
+
+// ---- the drain ----
+
+std::unique_lock<std::mutex> Cp2110Device::chipLock() const {
+    m_chipWaiters.fetch_add(1);
+    std::unique_lock lock(m_mutex);
+    m_chipWaiters.fetch_sub(1);
+    return lock;
+}
+
+void Cp2110Device::startDrain() {
+    m_stopDrain.store(false);
+    m_drain = std::thread([this] { drainLoop(); });
+}
+
+void Cp2110Device::stopDrain() {
+    if (!m_drain.joinable()) {
+        return;
+    }
+    m_stopDrain.store(true);
+    m_device->interruptRead();
+    m_drain.join();
+}
+
+void Cp2110Device::store(const std::uint8_t* report, int length) {
+    std::lock_guard fifo(m_fifoMutex);
+    if (length < 0) {
+        m_readFailed = true;
+    } else {
+        m_fifo.push(cp2110::uartData(std::span(report, static_cast<std::size_t>(length))));
+    }
+    m_fifoChanged.notify_all();
+}
+
+void Cp2110Device::drainQueued() {
+    std::array<std::uint8_t, cp2110::maxReportSize> report{};
+    for (int i = 0; i < maxDrainedReports; ++i) {
+        const int got = m_device->readReport(report.data(), report.size(), 0);
+        if (got == 0) {
+            return;
+        }
+        store(report.data(), got);
+        if (got < 0) {
+            return;
+        }
+    }
+}
+
+void Cp2110Device::drainLoop() {
+    std::array<std::uint8_t, cp2110::maxReportSize> report{};
+    while (!m_stopDrain.load()) {
+        // A caller waiting for the chip goes first; it holds the chip for one call.
+        while (m_chipWaiters.load() > 0 && !m_stopDrain.load()) {
+            std::this_thread::yield();
+        }
+        bool onDemand = false;
+        int got = 0;
+        {
+            std::lock_guard chip(m_mutex);
+            onDemand = m_device->reportsOnDemand();
+            m_onDemand.store(onDemand);
+            // Stored under the chip lock, so a read that drains by itself keeps the order.
+            got = m_device->readReport(report.data(), report.size(), onDemand ? 0 : drainWaitMs);
+            if (got != 0) {
+                store(report.data(), got);
+            }
+        }
+        if (onDemand && got == 0) {
+            m_device->waitForInput(drainWaitMs);
+        } else if (got < 0) {
+            // A device that is gone fails at once: no busy loop over it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(drainWaitMs));
+        }
+    }
+}
+
+bool Cp2110Device::readsItself() const {
+    return !m_backgroundDrain || m_onDemand.load();
 }
 
 int Cp2110Device::getFeature(std::uint8_t reportId, std::uint8_t* report, std::size_t length) {
@@ -110,7 +196,7 @@ int Cp2110Device::setByte(std::uint8_t reportId, std::uint8_t value) {
 }
 
 int Cp2110Device::partNumber(cp2110::Version* version) {
-    std::lock_guard lock(m_mutex);
+    const auto lock = chipLock();
     std::array<std::uint8_t, 3> v{};
     if (int s = getFeature(cp2110::ridVersion, v.data(), v.size()); s != HID_UART_SUCCESS) {
         return s;
@@ -127,13 +213,13 @@ int Cp2110Device::setUartConfig(const cp2110::UartConfig& config) {
     if (!cp2110::isValidUartConfig(config)) {
         return HID_UART_INVALID_PARAMETER;
     }
-    std::lock_guard lock(m_mutex);
+    const auto lock = chipLock();
     const auto report = cp2110::encodeUartConfig(config);
     return setFeature(report.data(), report.size());
 }
 
 int Cp2110Device::uartConfig(cp2110::UartConfig* config) {
-    std::lock_guard lock(m_mutex);
+    const auto lock = chipLock();
     std::array<std::uint8_t, 9> r{};
     if (int s = getFeature(cp2110::ridUartConfig, r.data(), r.size()); s != HID_UART_SUCCESS) {
         return s;
@@ -143,7 +229,7 @@ int Cp2110Device::uartConfig(cp2110::UartConfig* config) {
 }
 
 int Cp2110Device::pinConfig(cp2110::PinConfig* config) {
-    std::lock_guard lock(m_mutex);
+    const auto lock = chipLock();
     cp2110::PinConfigReport r{};
     if (int s = getFeature(cp2110::ridPinConfig, r.data(), r.size()); s != HID_UART_SUCCESS) {
         return s;
@@ -153,7 +239,7 @@ int Cp2110Device::pinConfig(cp2110::PinConfig* config) {
 }
 
 int Cp2110Device::readLatch(std::uint16_t* latch) {
-    std::lock_guard lock(m_mutex);
+    const auto lock = chipLock();
     std::array<std::uint8_t, 3> r{};
     if (int s = getFeature(cp2110::ridGetGpio, r.data(), r.size()); s != HID_UART_SUCCESS) {
         return s;
@@ -163,17 +249,9 @@ int Cp2110Device::readLatch(std::uint16_t* latch) {
 }
 
 void Cp2110Device::setTimeouts(std::uint32_t readMs, std::uint32_t writeMs) {
-    std::lock_guard lock(m_mutex);
-    m_readTimeoutMs = readMs;
+    const auto lock = chipLock();
+    m_readTimeoutMs.store(readMs);
     m_writeTimeoutMs = writeMs;
-}
-
-void Cp2110Device::take(std::span<const std::uint8_t> data, std::uint8_t* buffer,
-                        std::uint32_t count, std::uint32_t* read) {
-    const std::size_t direct = std::min<std::size_t>(data.size(), count - *read);
-    std::copy_n(data.begin(), direct, buffer + *read);
-    *read += static_cast<std::uint32_t>(direct);
-    m_fifo.insert(m_fifo.end(), data.begin() + static_cast<std::ptrdiff_t>(direct), data.end());
 }
 
 int Cp2110Device::read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t* read) {
@@ -181,42 +259,41 @@ int Cp2110Device::read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t*
     if (count < 1 || count > HID_UART_MAX_READ_SIZE) {
         return HID_UART_INVALID_REQUEST_LENGTH;
     }
-    std::lock_guard lock(m_mutex);
-    if (!m_device) {
+    bool waitAllowed = m_readTimeoutMs.load() > 0;
+    if (readsItself()) {
+        const auto lock = chipLock();
+        if (!m_device) {
+            return HID_UART_INVALID_DEVICE_OBJECT;
+        }
+        drainQueued();
+        // Nobody fills the FIFO while we wait, and simulated time stands still.
+        waitAllowed = false;
+    } else if (!m_isOpen.load()) {
         return HID_UART_INVALID_DEVICE_OBJECT;
     }
-    const std::size_t fromFifo = std::min<std::size_t>(m_fifo.size(), count);
-    std::copy_n(m_fifo.begin(), fromFifo, buffer);
-    m_fifo.erase(m_fifo.begin(), m_fifo.begin() + static_cast<std::ptrdiff_t>(fromFifo));
-    *read = static_cast<std::uint32_t>(fromFifo);
-
-    // Bytes already gathered are never dropped for an error: they are handed out with
-    // 0x12, and the next read meets the error again.
-    auto failed = [&] { return *read > 0 ? HID_UART_READ_TIMED_OUT : HID_UART_READ_ERROR; };
-    std::array<std::uint8_t, cp2110::maxReportSize> report{};
-    const auto deadline = Clock::now() + std::chrono::milliseconds(m_readTimeoutMs);
-    bool waitAllowed = m_readTimeoutMs > 0;
-    while (*read < count) {
-        int waitMs = 0;
-        if (waitAllowed) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-            waitMs = static_cast<int>(std::max<std::int64_t>(left.count(), 0));
+    const auto deadline = Clock::now() + std::chrono::milliseconds(m_readTimeoutMs.load());
+    std::unique_lock fifo(m_fifoMutex);
+    for (;;) {
+        *read += static_cast<std::uint32_t>(m_fifo.pop(buffer + *read, count - *read));
+        if (*read == count) {
+            return HID_UART_SUCCESS;
         }
-        const int got = m_device->readReport(report.data(), report.size(), waitMs);
-        if (got < 0) {
-            return failed();
-        }
-        if (got == 0) {
-            if (waitMs == 0) {
-                break; // nothing queued and no time left
+        // Bytes already gathered are never dropped for an error: they are handed out
+        // with 0x12, and the next read meets the error.
+        if (m_readFailed) {
+            if (*read > 0) {
+                return HID_UART_READ_TIMED_OUT;
             }
-            waitAllowed = false; // the time-out passed: one last look at the queue
-            continue;
+            m_readFailed = false;
+            return HID_UART_READ_ERROR;
         }
-        take(cp2110::uartData(std::span(report.data(), static_cast<std::size_t>(got))), buffer,
-             count, read);
+        if (!waitAllowed || !m_isOpen.load()) {
+            return HID_UART_READ_TIMED_OUT;
+        }
+        if (m_fifoChanged.wait_until(fifo, deadline) == std::cv_status::timeout) {
+            waitAllowed = false; // the time-out passed: one last look at the FIFO
+        }
     }
-    return *read == count ? HID_UART_SUCCESS : HID_UART_READ_TIMED_OUT;
 }
 
 int Cp2110Device::write(const std::uint8_t* buffer, std::uint32_t count,
@@ -225,7 +302,7 @@ int Cp2110Device::write(const std::uint8_t* buffer, std::uint32_t count,
     if (count < 1 || count > HID_UART_MAX_WRITE_SIZE) {
         return HID_UART_INVALID_REQUEST_LENGTH;
     }
-    std::lock_guard lock(m_mutex);
+    const auto lock = chipLock();
     if (!m_device) {
         return HID_UART_INVALID_DEVICE_OBJECT;
     }
@@ -247,25 +324,29 @@ int Cp2110Device::closeLocked() {
     if (!m_device) {
         return HID_UART_INVALID_DEVICE_OBJECT;
     }
+    m_isOpen.store(false);
     const int status = setByte(cp2110::ridUartEnable, 0);
     m_device.reset();
+    std::lock_guard fifo(m_fifoMutex);
     m_fifo.clear();
+    m_fifoChanged.notify_all();
     return status;
 }
 
 int Cp2110Device::close() {
-    std::lock_guard lock(m_mutex);
+    stopDrain();
+    const auto lock = chipLock();
     return closeLocked();
 }
 
-bool Cp2110Device::isOpen() const {
-    std::lock_guard lock(m_mutex);
-    return m_device != nullptr;
+std::size_t Cp2110Device::surplusBytes() const {
+    std::lock_guard fifo(m_fifoMutex);
+    return m_fifo.size();
 }
 
-std::size_t Cp2110Device::surplusBytes() const {
-    std::lock_guard lock(m_mutex);
-    return m_fifo.size();
+std::uint64_t Cp2110Device::overwrittenBytes() const {
+    std::lock_guard fifo(m_fifoMutex);
+    return m_fifo.overwritten();
 }
 
 } // namespace hidtouart

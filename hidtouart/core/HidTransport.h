@@ -1,9 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -22,8 +24,8 @@ struct HidDeviceInfo {
 };
 
 // One opened HID device. Byte 0 of every report buffer is the report ID and counts
-// in the lengths. A device must allow readReport on one thread while another thread
-// waits to use it (callers serialise the calls themselves).
+// in the lengths. Callers serialise the report calls themselves; waitForInput,
+// reportsOnDemand and interruptRead may run beside them on another thread.
 class HidDevice {
 public:
     virtual ~HidDevice() = default;
@@ -40,6 +42,27 @@ public:
     virtual int readReport(std::uint8_t* data, std::size_t length, int timeoutMs) = 0;
     // One interrupt OUT report; the bytes sent or -1.
     virtual int writeReport(const std::uint8_t* data, std::size_t length) = 0;
+
+    // True while reports appear only when the device is asked for them (a simulated
+    // bridge whose clock is moved by hand). Such a device never waits in readReport;
+    // its reader waits in waitForInput instead, and a read of the library also takes
+    // what is queued at once, so moving the clock and then reading sees the bytes.
+    virtual bool reportsOnDemand() const { return false; }
+    // Ends a readReport waiting on another thread early (it returns 0), so a close
+    // need not wait out the time-out; a device that cannot does nothing.
+    virtual void interruptRead() {}
+    // Waits up to timeoutMs of real time for a reason to ask again (the simulated
+    // clock moved); asked only while reportsOnDemand() holds.
+    virtual void waitForInput(int timeoutMs) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+    }
+};
+
+// Why a device could not be opened.
+enum class OpenFailure {
+    None,
+    AccessDenied, // the node exists but this user may not open it (no udev rule, no seat)
+    Other,        // gone, busy or not a HID device
 };
 
 // Finds and opens HID devices.
@@ -50,8 +73,8 @@ public:
     // Devices with this vendor and product ID (0 matches any), in a stable order.
     virtual std::vector<HidDeviceInfo> enumerate(std::uint16_t vendorId,
                                                  std::uint16_t productId) = 0;
-    // nullptr when the device cannot be opened.
-    virtual std::unique_ptr<HidDevice> open(const std::string& path) = 0;
+    // nullptr when the device cannot be opened; why tells the reason when not null.
+    virtual std::unique_ptr<HidDevice> open(const std::string& path, OpenFailure* why) = 0;
 };
 
 } // namespace hidtouart

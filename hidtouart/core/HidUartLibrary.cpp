@@ -114,8 +114,15 @@ int HidUartLibrary::open(void** handle, std::uint32_t index, std::uint16_t vid,
     if (index >= list.size()) {
         return HID_UART_DEVICE_NOT_FOUND;
     }
+    OpenFailure why = OpenFailure::None;
+    auto node = m_transport->open(list[index].path, &why);
+    if (!node) {
+        // The one failure the user can fix: say it apart from the rest.
+        return why == OpenFailure::AccessDenied ? HID_UART_DEVICE_ACCESS_ERROR
+                                                : HID_UART_DEVICE_IO_FAILED;
+    }
     std::unique_ptr<Cp2110Device> device;
-    const int status = Cp2110Device::open(m_transport->open(list[index].path), list[index], &device);
+    const int status = Cp2110Device::open(std::move(node), list[index], &device);
     if (status != HID_UART_SUCCESS) {
         return status;
     }

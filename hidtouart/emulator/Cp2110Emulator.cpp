@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace hidtouart {
 
@@ -414,11 +415,20 @@ int Cp2110Emulator::readReport(int handle, std::uint8_t* data, std::size_t lengt
             return static_cast<int>(n);
         }
         // Manual time stands still while we wait, so a read never waits for it.
-        if (timeoutMs <= 0 || now >= deadline || m_clock->manual()) {
+        if (timeoutMs <= 0 || now >= deadline || m_clock->manual() ||
+            std::exchange(m_handles[handle].interrupted, false)) {
             return 0;
         }
         const std::uint64_t wakeUs = std::min(deadline, nextReportDueUs());
         m_wake.wait_until(lock, m_clock->steadyAt(wakeUs));
+    }
+}
+
+void Cp2110Emulator::interruptRead(int handle) {
+    std::lock_guard lock(m_mutex);
+    if (const auto it = m_handles.find(handle); it != m_handles.end()) {
+        it->second.interrupted = true;
+        m_wake.notify_all();
     }
 }
 
@@ -509,6 +519,16 @@ cp2110::UartConfig Cp2110Emulator::uartConfig() const {
 std::uint64_t Cp2110Emulator::droppedReports() const {
     std::lock_guard lock(m_mutex);
     return m_dropped;
+}
+
+std::size_t Cp2110Emulator::queuedReports() {
+    std::lock_guard lock(m_mutex);
+    catchUp(m_clock->nowUs());
+    std::size_t queued = 0;
+    for (const auto& [id, h] : m_handles) {
+        queued += h.reports.size();
+    }
+    return queued;
 }
 
 std::uint64_t Cp2110Emulator::bytesReceived() const {

@@ -17,7 +17,14 @@
 namespace hidtouart {
 
 // What an emulated bridge can be made to get wrong (the VELOR_SIM_FAIL_* codes).
-enum class SimFault { Open = 1, Version = 2, ConfigReadback = 3, Read = 4, Strings = 5 };
+enum class SimFault {
+    Open = 1,
+    Version = 2,
+    ConfigReadback = 3,
+    Read = 4,
+    Strings = 5,
+    AccessDenied = 6,
+};
 
 // One CP2110 as the host sees it over USB: its feature reports with their lengths
 // (an unknown ID or a wrong length fails as the chip's stall does), the UART that is
@@ -32,8 +39,9 @@ enum class SimFault { Open = 1, Version = 2, ConfigReadback = 3, Read = 4, Strin
 // chip is used, pulled or fed from others.
 class Cp2110Emulator {
 public:
-    // A report is closed at the latest every reportSlotUs of line time.
-    static constexpr std::uint64_t reportSlotUs = 8000;
+    // The chip sends what arrived about every millisecond: at 9600 baud (a byte per
+    // 1.04 ms) a report carries one byte, now and then two.
+    static constexpr std::uint64_t reportSlotUs = 1000;
     static constexpr std::size_t queueLimit = 64;
 
     struct FeatureAccess {
@@ -52,6 +60,8 @@ public:
     int sendFeature(int handle, const std::uint8_t* data, std::size_t length);
     int readReport(int handle, std::uint8_t* data, std::size_t length, int timeoutMs);
     int writeReport(int handle, const std::uint8_t* data, std::size_t length);
+    // Makes a readReport waiting on this handle return 0 now.
+    void interruptRead(int handle);
 
     // Bus side.
     void pull();
@@ -65,6 +75,7 @@ public:
 
     // What enumeration shows.
     std::uint16_t productId() const { return m_productId; }
+    SimClock& clock() const { return *m_clock; }
     std::string serial() const;
     std::string manufacturer() const;
     std::string product() const;
@@ -75,6 +86,7 @@ public:
     bool uartEnabled() const;
     cp2110::UartConfig uartConfig() const;
     std::uint64_t droppedReports() const;
+    std::size_t queuedReports(); // over every open handle, once the chip caught up
     std::uint64_t bytesReceived() const; // bytes that completed on the line
     std::uint64_t bytesSentToMeter() const;
     int openHandles() const;
@@ -83,6 +95,7 @@ private:
     struct Handle {
         std::deque<std::vector<std::uint8_t>> reports;
         bool stale = false; // the chip was reset: this node is gone
+        bool interrupted = false;
     };
     struct Chip {
         bool uartEnabled = false;

@@ -2,6 +2,8 @@
 
 #include "MeterSource.h"
 
+#include <atomic>
+
 namespace hidtouart {
 
 namespace {
@@ -20,15 +22,23 @@ public:
         return m_chip->sendFeature(m_handle, data, length);
     }
     int readReport(std::uint8_t* data, std::size_t length, int timeoutMs) override {
+        m_askedAtUs.store(m_chip->clock().nowUs());
         return m_chip->readReport(m_handle, data, length, timeoutMs);
     }
     int writeReport(const std::uint8_t* data, std::size_t length) override {
         return m_chip->writeReport(m_handle, data, length);
     }
+    void interruptRead() override { m_chip->interruptRead(m_handle); }
+    bool reportsOnDemand() const override { return m_chip->clock().manual(); }
+    // Returns at once when the clock moved since the last readReport looked.
+    void waitForInput(int timeoutMs) override {
+        m_chip->clock().waitUntilMoved(m_askedAtUs.load(), std::chrono::milliseconds(timeoutMs));
+    }
 
 private:
     std::shared_ptr<Cp2110Emulator> m_chip;
     int m_handle;
+    std::atomic<std::uint64_t> m_askedAtUs{0};
 };
 
 } // namespace
@@ -147,21 +157,26 @@ std::vector<HidDeviceInfo> EmulatorTransport::enumerate(std::uint16_t vendorId,
     return list;
 }
 
-std::unique_ptr<HidDevice> EmulatorTransport::open(const std::string& path) {
+std::unique_ptr<HidDevice> EmulatorTransport::open(const std::string& path, OpenFailure* why) {
+    OpenFailure failure = OpenFailure::Other;
+    std::unique_ptr<HidDevice> device;
     for (const auto& b : m_bus->bridges()) {
         if (b.path != path) {
             continue;
         }
-        if (b.chip->hasFault(SimFault::Open)) {
-            return nullptr;
+        if (b.chip->hasFault(SimFault::AccessDenied)) {
+            failure = OpenFailure::AccessDenied;
+        } else if (!b.chip->hasFault(SimFault::Open)) {
+            if (const int handle = b.chip->attach(); handle >= 0) {
+                device = std::make_unique<EmulatedDevice>(b.chip, handle);
+            }
         }
-        const int handle = b.chip->attach();
-        if (handle < 0) {
-            return nullptr;
-        }
-        return std::make_unique<EmulatedDevice>(b.chip, handle);
+        break;
     }
-    return nullptr;
+    if (why) {
+        *why = device ? OpenFailure::None : failure;
+    }
+    return device;
 }
 
 } // namespace hidtouart

@@ -58,7 +58,7 @@ public:
     explicit EmulatorTransport(SimBus* bus) : m_bus(bus) {}
 
     std::vector<HidDeviceInfo> enumerate(std::uint16_t vendorId, std::uint16_t productId) override;
-    std::unique_ptr<HidDevice> open(const std::string& path) override;
+    std::unique_ptr<HidDevice> open(const std::string& path, OpenFailure* why) override;
 
 private:
     SimBus* m_bus;

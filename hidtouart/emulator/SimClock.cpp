@@ -32,13 +32,20 @@ void SimClock::setManual(bool manual) {
         m_realOffsetUs = m_manualUs;
     }
     m_manual = manual;
+    m_moved.notify_all();
 }
 
 void SimClock::advanceUs(std::uint64_t us) {
     std::lock_guard lock(m_mutex);
     if (m_manual) {
         m_manualUs += us;
+        m_moved.notify_all();
     }
+}
+
+void SimClock::waitUntilMoved(std::uint64_t fromUs, std::chrono::milliseconds realTimeout) const {
+    std::unique_lock lock(m_mutex);
+    m_moved.wait_for(lock, realTimeout, [&] { return !m_manual || m_manualUs != fromUs; });
 }
 
 SimClock::Steady::time_point SimClock::steadyAt(std::uint64_t simUs) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
@@ -21,6 +22,9 @@ public:
     void setManual(bool manual);
     // Moves manual time forward; ignored on the real clock.
     void advanceUs(std::uint64_t us);
+    // Waits until manual time differs from fromUs, the real clock is back, or
+    // realTimeout has passed.
+    void waitUntilMoved(std::uint64_t fromUs, std::chrono::milliseconds realTimeout) const;
     // The real instant at which the real clock reaches this simulated time.
     Steady::time_point steadyAt(std::uint64_t simUs) const;
 
@@ -28,6 +32,7 @@ private:
     std::uint64_t realNowLocked() const;
 
     mutable std::mutex m_mutex;
+    mutable std::condition_variable m_moved;
     Steady::time_point m_epoch;
     bool m_manual = false;
     std::uint64_t m_manualUs = 0;

@@ -43,7 +43,7 @@ HID_UART_API int HID_UART_CALL VelorSim_PullBridge(const char* serial) {
 }
 
 HID_UART_API int HID_UART_CALL VelorSim_FailStep(const char* serial, int step) {
-    if (!serial || step < VELOR_SIM_FAIL_NONE || step > VELOR_SIM_FAIL_STRINGS) {
+    if (!serial || step < VELOR_SIM_FAIL_NONE || step > VELOR_SIM_FAIL_ACCESS) {
         return HID_UART_INVALID_PARAMETER;
     }
     const auto chip = sim().bus.bridge(serial);
@@ -92,6 +92,16 @@ HID_UART_API int HID_UART_CALL VelorSim_FeedBytes(const char* serial, const uint
     }
     chip->feed(data, length);
     return 0;
+}
+
+HID_UART_API int HID_UART_CALL VelorSim_QueuedReports(const char* serial) {
+    const auto chip = serial ? sim().bus.bridge(serial) : nullptr;
+    return chip ? static_cast<int>(chip->queuedReports()) : -1;
+}
+
+HID_UART_API int64_t HID_UART_CALL VelorSim_DroppedReports(const char* serial) {
+    const auto chip = serial ? sim().bus.bridge(serial) : nullptr;
+    return chip ? static_cast<int64_t>(chip->droppedReports()) : -1;
 }
 
 HID_UART_API int HID_UART_CALL VelorSim_DevicePath(const char* serial, char* path) {

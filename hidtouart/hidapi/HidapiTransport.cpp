@@ -3,6 +3,9 @@
 #include <hidapi/hidapi.h>
 
 #include <algorithm>
+#include <cerrno>
+
+#include <unistd.h>
 
 namespace hidtouart {
 
@@ -105,12 +108,19 @@ std::vector<HidDeviceInfo> HidapiTransport::enumerate(std::uint16_t vendorId,
     return list;
 }
 
-std::unique_ptr<HidDevice> HidapiTransport::open(const std::string& path) {
-    if (!m_initialised) {
-        return nullptr;
+OpenFailure openFailureOf(const std::string& path) {
+    if (::access(path.c_str(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM)) {
+        return OpenFailure::AccessDenied;
     }
-    HidHandle device(hid_open_path(path.c_str()));
+    return OpenFailure::Other;
+}
+
+std::unique_ptr<HidDevice> HidapiTransport::open(const std::string& path, OpenFailure* why) {
+    HidHandle device(m_initialised ? hid_open_path(path.c_str()) : nullptr);
     if (!device) {
+        if (why) {
+            *why = m_initialised ? openFailureOf(path) : OpenFailure::Other;
+        }
         return nullptr;
     }
     return std::make_unique<HidapiDevice>(std::move(device));

@@ -16,13 +16,18 @@ public:
     ~HidapiTransport() override;
 
     std::vector<HidDeviceInfo> enumerate(std::uint16_t vendorId, std::uint16_t productId) override;
-    std::unique_ptr<HidDevice> open(const std::string& path) override;
+    std::unique_ptr<HidDevice> open(const std::string& path, OpenFailure* why) override;
 
     bool initialised() const { return m_initialised; }
 
 private:
     bool m_initialised;
 };
+
+// Why the node at path could not be opened: AccessDenied when this user lacks read
+// or write permission on it (the node of a bridge without the udev rule, or outside a
+// seat's session).
+OpenFailure openFailureOf(const std::string& path);
 
 // A device's wide string as UTF-8; what a device sends is untrusted, so code points
 // that UTF-8 cannot carry become U+FFFD. Nothing for a null pointer.

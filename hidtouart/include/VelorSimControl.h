@@ -19,6 +19,7 @@ extern "C" {
 #define VELOR_SIM_FAIL_CONFIG_READBACK 3 // the UART configuration reads back other values
 #define VELOR_SIM_FAIL_READ 4           // HidUart_Read reports a read error
 #define VELOR_SIM_FAIL_STRINGS 5        // serial and path strings cannot be read
+#define VELOR_SIM_FAIL_ACCESS 6         // the user may not open the node (no udev rule)
 
 // Back to the start state: one bridge "SIM0001" fed by the simulated meter, real clock.
 HID_UART_API int HID_UART_CALL VelorSim_Reset(void);
@@ -37,6 +38,13 @@ HID_UART_API int HID_UART_CALL VelorSim_SetSource(const char* serial, const char
 // Puts raw bytes on the bridge's UART line, as if the meter sent them now.
 HID_UART_API int HID_UART_CALL VelorSim_FeedBytes(const char* serial, const uint8_t* data,
                                                   uint32_t length);
+// Input reports queued for the host on the bridge's open handles, once the bridge has
+// caught up with the clock; -1 for an unknown bridge. With a manual clock a test moves
+// time in steps and waits for this to reach 0: the library's drain has taken them.
+HID_UART_API int HID_UART_CALL VelorSim_QueuedReports(const char* serial);
+// Input reports the bridge's host queues dropped because they were full (the kernel
+// keeps 64 per open device); -1 for an unknown bridge.
+HID_UART_API int64_t HID_UART_CALL VelorSim_DroppedReports(const char* serial);
 // Writes the bridge's device path (the one HidUart_GetString gives) into path,
 // a buffer of HID_UART_DEVICE_STRLEN bytes. 0 on success.
 HID_UART_API int HID_UART_CALL VelorSim_DevicePath(const char* serial, char* path);

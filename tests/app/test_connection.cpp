@@ -189,6 +189,28 @@ INSTANTIATE_TEST_SUITE_P(App, ConnectFails,
                                                     VELOR_SIM_FAIL_CONFIG_READBACK}),
                          [](const ::testing::TestParamInfo<FailCase>& p) { return p.param.what; });
 
+// A bridge the user may not open (no udev rule, no seat) is not "No device found":
+// the message says what is wrong and how to fix it.
+TEST_F(ConnectionTest, ABridgeThisUserMayNotOpenIsExplained) {
+    ASSERT_EQ(sim.failStep("SIM0001", VELOR_SIM_FAIL_ACCESS), 0);
+    createWindow();
+    click();
+    ASSERT_EQ(shown.size(), 1u);
+    const QString& text = shown[0].text;
+    EXPECT_FALSE(text.contains(noDevice));
+    EXPECT_TRUE(text.contains(QString::fromStdString(sim.devicePath("SIM0001")) +
+                              QStringLiteral(") was found, but this user may not open it")));
+    EXPECT_TRUE(text.contains(QStringLiteral("/etc/udev/rules.d/70-velor-cp2110.rules")));
+    EXPECT_TRUE(text.contains(QStringLiteral("ATTRS{idProduct}==\"ea80\", TAG+=\"uaccess\"")));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("sudo udevadm control --reload-rules && sudo udevadm trigger")));
+    expectDisconnectedState();
+    // Once allowed, the same click connects.
+    ASSERT_EQ(sim.failStep("SIM0001", VELOR_SIM_FAIL_NONE), 0);
+    click();
+    expectConnectedState();
+}
+
 TEST_F(ConnectionTest, AReaderThatCannotStartIsShownAsAnErrorAndTheButtonGoesUp) {
     createWindow(10000, [](std::function<void()>) -> std::thread {
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
@@ -216,6 +238,49 @@ TEST_F(ConnectionTest, UnplugWhileConnectedShowsTheMessageBeforeTheLinkCloses) {
     EXPECT_EQ(window->CP21101->DeviceName(), "");
     QTest::qWait(100);
     EXPECT_EQ(shown.size(), 1u);
+}
+
+// Bytes read before the unplug still reach the window while its message is up; they
+// must not wake the watchdog, whose cable message would follow over the first and
+// close the link a second time.
+TEST_F(ConnectionTest, ADeliveryDuringTheUnplugMessageDoesNotRestartTheWatchdog) {
+    createWindow(300);
+    click();
+    ASSERT_TRUE(window->CP21101->Connected());
+    int disconnects = 0;
+    const TNotifyEvent original = window->CP21101->OnDisconnect;
+    window->CP21101->OnDisconnect = [&disconnects, original](QObject* sender) {
+        ++disconnects;
+        original(sender);
+    };
+    bool watchdogAfterDelivery = true;
+    setMsgDlgResponder([&](TMessageForm& dialog) {
+        shown.push_back({dialog.copyText(), window->CP21101->Connected(),
+                         window->timerDisconectedUSB->isActive(),
+                         window->btnConnect->isChecked()});
+        if (shown.size() == 1) {
+            const std::uint8_t bytes[3] = {0x00, 0x0D, 0x00};
+            window->CP21101ReceiveData(bytes, 3);
+            watchdogAfterDelivery = window->timerDisconectedUSB->isActive();
+            QTest::qWait(700); // more than two watchdog periods
+        }
+        return mrOk;
+    });
+    unplug("SIM0001");
+    EXPECT_FALSE(watchdogAfterDelivery);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.contains(noDevice));
+    EXPECT_EQ(disconnects, 1);
+    expectDisconnectedState();
+    // The next connection's deliveries restart the watchdog again.
+    ASSERT_EQ(sim.addBridge("SIM0002"), 0);
+    watcher->arrive(QString::fromStdString(sim.devicePath("SIM0002")));
+    click();
+    ASSERT_TRUE(window->CP21101->Connected());
+    window->timerDisconectedUSB->stop();
+    const std::uint8_t byte = 0x00;
+    window->CP21101ReceiveData(&byte, 1);
+    EXPECT_TRUE(window->timerDisconectedUSB->isActive());
 }
 
 TEST_F(ConnectionTest, DataKeepsTheWatchdogAwayAndTheFirstSilenceEndsTheConnection) {

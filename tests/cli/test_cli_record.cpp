@@ -95,6 +95,7 @@ TEST(CliRecord, FailuresEndWithAMessageAndStatusOne) {
         QStringList args;
         QString devices;
         const char* message;
+        const char* fix = ""; // a second text the message must hold
     };
     const Case cases[] = {
         {"libraryMissing",
@@ -106,6 +107,16 @@ TEST(CliRecord, FailuresEndWithAMessageAndStatusOne) {
          {"--port", "/dev/velor-no-such-port"},
          {},
          "Failed to open /dev/velor-no-such-port!"},
+        // 21 = HID_UART_DEVICE_ACCESS_ERROR: the node exists, the user may not open it.
+        {"bridgeNotPermitted",
+         {"--library", VELOR_SCRIPTED_SO},
+         "Q7=/dev/hidraw9!open=21",
+         "(USB bridge /dev/hidraw9) was found, but this user may not open it",
+         "sudo udevadm control --reload-rules && sudo udevadm trigger"},
+        {"bridgeRefusedOtherwise",
+         {"--library", VELOR_SCRIPTED_SO},
+         "Q7=/dev/hidraw9!open=20",
+         "cannot open the bridge Q7"},
         {"bridgeSilent",
          {"--library", VELOR_SCRIPTED_SO, "--silence", "1"},
          "Q7=/dev/hidraw9",
@@ -116,6 +127,7 @@ TEST(CliRecord, FailuresEndWithAMessageAndStatusOne) {
         EXPECT_EQ(r.exitCode, 1) << c.what << ": " << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.message)))
             << c.what << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.fix))) << c.what;
         EXPECT_TRUE(r.rows.isEmpty()) << c.what;
     }
 }

@@ -74,7 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     HidDeviceInfo info;
     info.path = "/dev/hidraw-fuzz";
     std::unique_ptr<Cp2110Device> device;
-    if (Cp2110Device::open(std::make_unique<ScriptedDevice>(data, size), info, &device) != 0) {
+    // One thread plays the script, so a crash input replays the same way.
+    if (Cp2110Device::open(std::make_unique<ScriptedDevice>(data, size), info, &device,
+                           false) != 0) {
         return 0;
     }
     cp2110::Version version;

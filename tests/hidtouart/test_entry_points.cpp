@@ -1,8 +1,13 @@
 #include "SimFixture.h"
 
 #include "FrameAssembler.h"
+#include "HidapiTransport.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -267,7 +272,14 @@ TEST_F(EntryPoints, TheFailureHooksFailTheStepTheyName) {
     const auto chip = bus.bridge("SIM0001");
     void* handle = nullptr;
     chip->setFault(hidtouart::SimFault::Open, true);
-    EXPECT_NE(library.open(&handle, 0, 0, 0), HID_UART_SUCCESS);
+    const int refused = library.open(&handle, 0, 0, 0);
+    EXPECT_NE(refused, HID_UART_SUCCESS);
+    EXPECT_NE(refused, HID_UART_DEVICE_ACCESS_ERROR) << "only a permission is an access error";
+    EXPECT_EQ(handle, nullptr);
+    chip->clearFaults();
+
+    chip->setFault(hidtouart::SimFault::AccessDenied, true);
+    EXPECT_EQ(library.open(&handle, 0, 0, 0), HID_UART_DEVICE_ACCESS_ERROR);
     EXPECT_EQ(handle, nullptr);
     chip->clearFaults();
 
@@ -309,4 +321,25 @@ TEST_F(EntryPoints, WriteSendsTheBytesToTheLineAndATimeOutIsWaitedOnTheRealClock
     EXPECT_EQ(n, 0u);
     EXPECT_GE(waited, std::chrono::milliseconds(50)) << "the read waited for its time-out";
     library.close(handle);
+}
+
+// hidapi only says that an open failed; the node's permissions tell a missing udev
+// rule apart from a bridge that is gone or busy.
+TEST(HidapiOpenFailure, OnlyAMissingPermissionIsAnAccessDenial) {
+    using hidtouart::OpenFailure;
+    const std::string path = ::testing::TempDir() + "/hidraw-permission";
+    {
+        FILE* file = std::fopen(path.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fclose(file);
+    }
+    EXPECT_EQ(hidtouart::openFailureOf("/nonexistent/hidraw9"), OpenFailure::Other);
+    EXPECT_EQ(hidtouart::openFailureOf(path), OpenFailure::Other) << "readable and writable";
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    if (geteuid() == 0) {
+        std::remove(path.c_str());
+        GTEST_SKIP() << "root may open any node";
+    }
+    EXPECT_EQ(hidtouart::openFailureOf(path), OpenFailure::AccessDenied);
+    std::remove(path.c_str());
 }

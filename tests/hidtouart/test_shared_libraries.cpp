@@ -1,5 +1,6 @@
 // The built libraries loaded the way the program loads them: by absolute path, every
 // entry point resolved by name.
+#include "ProcessThreads.h"
 #include "SLABHIDtoUART.h"
 #include "VelorSimControl.h"
 
@@ -123,4 +124,20 @@ TEST(SimLibrary, OneBridgeByDefaultAndTheHooksAct) {
     ASSERT_EQ(reset(), 0);
     ASSERT_EQ(count(&n, 0, 0), HID_UART_SUCCESS);
     EXPECT_EQ(n, 1u);
+}
+
+// A program may unload the library with a bridge still open: the library's drain
+// thread is stopped and joined then, not left running code that is gone.
+TEST(SimLibrary, UnloadingWithABridgeOpenJoinsItsDrain) {
+    const int before = processThreads();
+    {
+        Library library(dlopen(VELOR_HIDTOUART_SIM_SO, RTLD_NOW | RTLD_LOCAL));
+        ASSERT_TRUE(library) << dlerror();
+        resolve<int (*)()>(library.get(), "VelorSim_Reset")();
+        HID_UART_DEVICE device = nullptr;
+        ASSERT_EQ(resolve<HidUart_Open_t>(library.get(), "HidUart_Open")(&device, 0, 0, 0),
+                  HID_UART_SUCCESS);
+        EXPECT_EQ(processThreads(), before + 1);
+    }
+    EXPECT_EQ(processThreads(), before);
 }

@@ -3,7 +3,11 @@
 #include "LoadedLibrary.h"
 #include "VelorSimControl.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <string>
+#include <thread>
 
 // The control functions of libslabhidtouart-sim, reset to one bridge "SIM0001".
 struct SimControl {
@@ -34,4 +38,26 @@ struct SimControl {
         library.get<decltype(&VelorSim_SetSource)>("VelorSim_SetSource");
     decltype(&VelorSim_FeedBytes) feedBytes =
         library.get<decltype(&VelorSim_FeedBytes)>("VelorSim_FeedBytes");
+    decltype(&VelorSim_QueuedReports) queuedReports =
+        library.get<decltype(&VelorSim_QueuedReports)>("VelorSim_QueuedReports");
+    decltype(&VelorSim_DroppedReports) droppedReports =
+        library.get<decltype(&VelorSim_DroppedReports)>("VelorSim_DroppedReports");
+
+    // Moves the manual clock in steps short enough for the bridge's host queue (64
+    // reports, about one a millisecond while bytes arrive), each step taken off the
+    // queue by the library's drain before the next. False if the drain fell behind.
+    bool advanceDrained(const char* serial, std::uint64_t milliseconds) {
+        constexpr std::uint64_t stepMs = 40;
+        for (std::uint64_t done = 0; done < milliseconds; done += stepMs) {
+            advanceClock(std::min(stepMs, milliseconds - done));
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (queuedReports(serial) > 0) {
+                if (std::chrono::steady_clock::now() > until) {
+                    return false;
+                }
+                std::this_thread::yield();
+            }
+        }
+        return true;
+    }
 };

@@ -61,6 +61,41 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"timeoutsRefused", SCRIPTED_STEP_TIMEOUTS, 0, "A1", 1}),
     [](const ::testing::TestParamInfo<FailureCase>& p) { return p.param.what; });
 
+// Only a node this user may not open is told apart (102 with its path): the user
+// can fix that one. Every other refused open stays the plain connect failure.
+TEST(LinkConnect, AnOpenRefusedForPermissionRaisesError102WithThePath) {
+    const struct {
+        int status;
+        const char* log;
+        const char* path;
+    } cases[] = {
+        {HID_UART_DEVICE_ACCESS_ERROR, "Error 102 msg", pathA},
+        {HID_UART_DEVICE_IO_FAILED, "Error 101", ""},
+        {HID_UART_DEVICE_NOT_FOUND, "Error 101", ""},
+    };
+    for (const auto& c : cases) {
+        ScriptedControl script;
+        script.addDevice("A1", pathA);
+        script.setStatus(pathA, SCRIPTED_STEP_OPEN, c.status);
+        TestLink t(ScriptedControl::fileName);
+        QString message;
+        const auto probe = t.link->OnError;
+        t.link->OnError = [&](QObject* sender, std::uint32_t code, const QString& text) {
+            message = text;
+            probe(sender, code, text);
+        };
+        EXPECT_FALSE(t.link->Connect());
+        EXPECT_EQ(t.probe.log, (Strings{c.log})) << c.status;
+        EXPECT_EQ(message, QString::fromLatin1(c.path)) << c.status;
+        EXPECT_EQ(t.link->accessDeniedPath(), QString::fromLatin1(c.path)) << c.status;
+        // Allowed again: the next connect works and forgets the refusal.
+        script.setStatus(pathA, SCRIPTED_STEP_OPEN, 0);
+        EXPECT_TRUE(t.link->Connect());
+        EXPECT_TRUE(t.link->accessDeniedPath().isEmpty());
+        t.link->Disconnect();
+    }
+}
+
 TEST(LinkConnect, FailedDeviceCountFailsTheConnect) {
     ScriptedControl script;
     script.addDevice("A1", pathA);

@@ -122,20 +122,24 @@ TEST_F(LinkReader, ReadPauseIsIgnoredWhileDisconnected) {
     EXPECT_TRUE(pumpUntil([this] { return script.readCalls() > 0; }));
 }
 
-TEST_F(LinkReader, ReadPauseHaltsTheReaderBetweenPollsUntilReleased) {
+TEST_F(LinkReader, ReadPauseHaltsTheReaderAndDropsWhatCameMeanwhile) {
     ASSERT_TRUE(t->link->Connect());
     t->link->setReadTimeInterval(5);
     t->link->setReadPause(true);
     EXPECT_TRUE(t->link->ReadPause());
     pumpFor(50); // a poll under way when the pause came ends normally
     const std::uint32_t calls = script.readCalls();
-    queue(HID_UART_SUCCESS, counting(3), 3);
+    queue(HID_UART_SUCCESS, counting(2048, 7), 2048);
+    queue(HID_UART_READ_TIMED_OUT, counting(3), 3);
     pumpFor(200);
     EXPECT_EQ(script.readCalls(), calls);
     EXPECT_TRUE(t->probe.bytes.empty());
+    // What came during the pause is read and thrown away by the first poll after it,
+    // until a read gives less than a full buffer; then reading goes on as before.
     t->link->setReadPause(false);
+    queue(HID_UART_READ_TIMED_OUT, counting(4, 40), 4);
     drain();
-    EXPECT_EQ(t->probe.bytes, counting(3));
+    EXPECT_EQ(t->probe.bytes, counting(4, 40));
 }
 
 TEST_F(LinkReader, APausedReaderStillStopsAndANewConnectionReads) {

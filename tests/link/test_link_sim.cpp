@@ -96,9 +96,9 @@ TEST_F(LinkSim, AnHourOfMeterOutputArrivesInOrderWithNothingLostOrRepeated) {
     ASSERT_EQ(sim.setSource("SIM0001", file.toLocal8Bit().constData()), 0);
     t->link->setReadTimeInterval(1);
     ASSERT_TRUE(t->link->Connect());
-    // Five simulated seconds at a time stay well inside the bridge's report queue.
+    // Five simulated seconds at a time, moved in steps the library's drain keeps up with.
     for (int step = 1; step <= pieces / 10; ++step) {
-        ASSERT_EQ(sim.advanceClock(5000), 0);
+        ASSERT_TRUE(sim.advanceDrained("SIM0001", 5000)) << "step " << step;
         const std::size_t expected = static_cast<std::size_t>(step) * 170;
         ASSERT_TRUE(pumpUntil([&] { return t->probe.bytes.size() >= expected; }, 5000))
             << "step " << step << ": " << t->probe.bytes.size() << " of " << expected;
@@ -106,6 +106,36 @@ TEST_F(LinkSim, AnHourOfMeterOutputArrivesInOrderWithNothingLostOrRepeated) {
     pumpFor(20);
     ASSERT_EQ(t->probe.bytes.size(), capture.size());
     EXPECT_TRUE(t->probe.bytes == capture);
+    EXPECT_TRUE(t->link->Disconnect());
+}
+
+// The library keeps reading the bridge while ReadPause holds the reader (the print
+// preview); what came meanwhile is thrown away when reading resumes, so no reading
+// taken during the pause is decoded later under the current time.
+TEST_F(LinkSim, WhatArrivesDuringAPauseIsDiscardedWhenReadingResumes) {
+    ASSERT_EQ(sim.setManualClock(1), 0);
+    ASSERT_EQ(sim.setSource("SIM0001", "none"), 0);
+    t->link->setReadTimeInterval(1);
+    ASSERT_TRUE(t->link->Connect());
+    const auto send = [this](std::uint8_t mark) {
+        const std::uint8_t piece[4] = {mark, mark, mark, mark};
+        ASSERT_EQ(sim.feedBytes("SIM0001", piece, sizeof piece), 0);
+        ASSERT_TRUE(sim.advanceDrained("SIM0001", 20));
+    };
+    send(0xA1);
+    ASSERT_TRUE(pumpUntil([this] { return t->probe.bytes.size() >= 4; }));
+    t->link->setReadPause(true);
+    pumpFor(30); // a poll under way when the pause came ends normally
+    send(0xB2);
+    pumpFor(30);
+    EXPECT_EQ(t->probe.bytes.size(), 4u) << "nothing is delivered during the pause";
+    t->link->setReadPause(false);
+    pumpFor(30); // the first poll after the pause drops what came meanwhile
+    send(0xC3);
+    ASSERT_TRUE(pumpUntil([this] { return t->probe.bytes.size() >= 8; }));
+    pumpFor(20);
+    const std::vector<std::uint8_t> expected{0xA1, 0xA1, 0xA1, 0xA1, 0xC3, 0xC3, 0xC3, 0xC3};
+    EXPECT_EQ(t->probe.bytes, expected);
     EXPECT_TRUE(t->link->Disconnect());
 }
 

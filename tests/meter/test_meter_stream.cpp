@@ -21,13 +21,49 @@ struct StreamFixture : ::testing::Test {
     }
 };
 
-TEST_F(StreamFixture, UsbChunkDecodesTheOldestFrameOnly) {
+// A backlog (three frames and the start of a fourth, as after a stall) is worked off
+// by the one chunk that brings it, oldest first; the partial frame waits.
+struct BacklogCase {
+    const char* path;
+    void (*feed)(MeterStream&, const std::uint8_t*, std::uint32_t);
+};
+
+class ChunkBacklog : public StreamFixture, public ::testing::WithParamInterface<BacklogCase> {};
+
+TEST_P(ChunkBacklog, OneChunkDecodesEveryCompleteFrameInOrder) {
+    std::vector<std::uint8_t> bytes;
+    for (int n = 1; n <= 4; ++n) {
+        appendFrame(&bytes, numberedPayload(n));
+    }
+    const std::uint32_t cut = 3 * frameSize + 5;
+    GetParam().feed(stream, bytes.data(), cut);
+    EXPECT_EQ(recordedCounts(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(stream.assembler().size(), 5U);
+    GetParam().feed(stream, bytes.data() + cut, static_cast<std::uint32_t>(bytes.size() - cut));
+    EXPECT_EQ(recordedCounts(), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(stream.assembler().size(), 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MeterStream, ChunkBacklog,
+    ::testing::Values(BacklogCase{"usb",
+                                  [](MeterStream& s, const std::uint8_t* d, std::uint32_t n) {
+                                      s.usbChunk(d, n, false);
+                                  }},
+                      BacklogCase{"serial",
+                                  [](MeterStream& s, const std::uint8_t* d, std::uint32_t n) {
+                                      s.serialChunk(d, n);
+                                  }}),
+    [](const ::testing::TestParamInfo<BacklogCase>& p) { return p.param.path; });
+
+TEST_F(StreamFixture, AppendOnlyLeavesTheFramesToTheCaller) {
     std::vector<std::uint8_t> two = frameBytes(numberedPayload(1));
     appendFrame(&two, numberedPayload(2));
-    stream.usbChunk(two.data(), static_cast<std::uint32_t>(two.size()), false);
+    stream.append(two.data(), static_cast<std::uint32_t>(two.size()));
+    EXPECT_TRUE(hooks.recorded.empty());
+    EXPECT_TRUE(stream.extractFrame());
     EXPECT_EQ(recordedCounts(), std::vector<int>{1});
-    // A zero-length chunk counts as a chunk: the waiting frame is decoded.
-    stream.usbChunk(nullptr, 0, false);
+    EXPECT_EQ(stream.extractAllFrames(), 1);
     EXPECT_EQ(recordedCounts(), (std::vector<int>{1, 2}));
 }
 

@@ -3,10 +3,14 @@
 #include "RecordTable.h"
 #include "RecordTestRows.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -39,6 +43,24 @@ TEST(CliOutput, DecodeWritesARecordFileTheProgramOpens) {
             first = rows;
         }
         EXPECT_EQ(rows, first) << "both forms hold the same rows";
+    }
+}
+
+// A record file on a full disk: the system's reason on standard error, a failing status.
+TEST(CliOutput, AFullDiskIsReportedWithTheSystemsReason) {
+    QTemporaryDir dir;
+    for (const char* name : {"full.xls", "full.xml"}) {
+        const QString file = dir.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), file));
+        QProcess cli;
+        cli.start(QStringLiteral(VELOR_CLI),
+                  {QStringLiteral("decode"), QStringLiteral("--hex"), QStringLiteral("--output"),
+                   file, QStringLiteral(VELOR_SAMPLE_FRAMES)});
+        ASSERT_TRUE(cli.waitForFinished(30000));
+        EXPECT_NE(cli.exitCode(), 0) << name;
+        EXPECT_TRUE(QString::fromLocal8Bit(cli.readAllStandardError())
+                        .contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+            << name;
     }
 }
 

@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <sys/mount.h>
 #include <sys/resource.h>
 
 namespace {
@@ -276,6 +279,10 @@ TEST_F(RecordFiles, XmlFieldsAreTakenByPositionAndConverted) {
                                            QStringLiteral("~|3|~|~|~|~|~|~|~")}));
 }
 
+QString systemText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 // Writing stops with "file too large" once the file passes the limit, as on a full disk.
 class FileSizeLimit {
 public:
@@ -305,7 +312,7 @@ TEST_F(RecordFiles, AFailedSaveLeavesTheOldFileAsItWas) {
             r = saveRecordFile(table, path(name));
         }
         EXPECT_FALSE(r.ok) << name.toStdString();
-        EXPECT_FALSE(r.error.isEmpty());
+        EXPECT_EQ(r.error, systemText(EFBIG)) << "the reason, not an unknown error";
         EXPECT_EQ(readAll(path(name)), QByteArray("the old file")) << name.toStdString();
         EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), 1) << "no temporary left";
         QFile::remove(path(name));
@@ -315,8 +322,70 @@ TEST_F(RecordFiles, AFailedSaveLeavesTheOldFileAsItWas) {
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), path(QStringLiteral("full.xls"))));
     const RecordSaveResult full = saveRecordFile(table, path(QStringLiteral("full.xls")));
     EXPECT_FALSE(full.ok);
+    EXPECT_EQ(full.error, systemText(ENOSPC));
     EXPECT_TRUE(QFileInfo(QStringLiteral("/dev/full")).exists());
     EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/full")).isFile()) << "the device stays a device";
+}
+
+TEST_F(RecordFiles, ACancelledSaveLeavesTheOldFile) {
+    RecordTable table;
+    for (int i = 0; i < 20000; ++i) {
+        fillTable(&table, sampleRows);
+    }
+    for (const QString& name : {QStringLiteral("old.xls"), QStringLiteral("old.xml")}) {
+        writeFile(path(name), "the old file");
+        RecordFileProgress progress;
+        progress.cancel = true;
+        const RecordSaveResult r = saveRecordFile(table, path(name), defaultRecordHeader(),
+                                                  QStringConverter::System, &progress);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.cancelled);
+        EXPECT_TRUE(r.error.isEmpty()) << "a cancel is no failure to report";
+        EXPECT_EQ(readAll(path(name)), QByteArray("the old file"));
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), 1) << "no temporary left";
+        QFile::remove(path(name));
+    }
+}
+
+// A small file system of its own, where the test may mount one (as root).
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const QString& dir) : m_dir(QFile::encodeName(dir)) {
+        m_mounted = ::mount("tmpfs", m_dir.constData(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~SmallFileSystem() {
+        if (m_mounted) {
+            ::umount2(m_dir.constData(), MNT_DETACH);
+        }
+    }
+    bool mounted() const { return m_mounted; }
+
+private:
+    QByteArray m_dir;
+    bool m_mounted = false;
+};
+
+TEST_F(RecordFiles, AFullDiskIsReportedInTheSystemsWordsAndKeepsTheOldFile) {
+    RecordTable table;
+    for (int i = 0; i < 2000; ++i) {
+        fillTable(&table, sampleRows);
+    }
+    const QString disk = path(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkdir(disk));
+    const SmallFileSystem fs(disk);
+    if (!fs.mounted()) {
+        GTEST_SKIP() << "no permission to mount a small file system";
+    }
+    for (const QString& name : {QStringLiteral("old.xls"), QStringLiteral("old.xml")}) {
+        const QString file = disk + u'/' + name;
+        writeFile(file, "the old file");
+        const RecordSaveResult r = saveRecordFile(table, file);
+        EXPECT_FALSE(r.ok) << name.toStdString();
+        EXPECT_EQ(r.error, systemText(ENOSPC)) << name.toStdString();
+        EXPECT_EQ(readAll(file), QByteArray("the old file")) << name.toStdString();
+        EXPECT_EQ(QDir(disk).entryList(QDir::Files).size(), 1) << "no temporary left";
+        QFile::remove(file);
+    }
 }
 
 TEST(SplitByDelimiter, PiecesBetweenDelimiters) {

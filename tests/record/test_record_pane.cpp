@@ -20,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 
 namespace {
@@ -254,11 +256,12 @@ TEST_F(RecordPane, AFailedSaveKeepsTheOldFileAndSaysSo) {
     m_pane.DBToFiles(text);
     m_pane.DBToFiles(xml);
     setrlimit(RLIMIT_FSIZE, &old);
-    EXPECT_EQ(m_messages,
-              QStringList{QStringLiteral("Could not save table to specified file: ") + text});
+    // Both name the system's reason for the failure.
+    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+    EXPECT_EQ(m_messages, QStringList{QStringLiteral("Could not save table to specified file: ") +
+                                      text + u'\n' + reason});
     ASSERT_EQ(m_errors.size(), 1);
-    EXPECT_TRUE(m_errors[0].startsWith(QStringLiteral("Cannot create file \"") + xml))
-        << m_errors[0].toStdString();
+    EXPECT_EQ(m_errors[0], QStringLiteral("Cannot create file \"") + xml + "\". " + reason);
     for (const QString& name : {text, xml}) {
         QFile f(name);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));

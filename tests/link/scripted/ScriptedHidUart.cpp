@@ -46,7 +46,8 @@ struct Script {
 };
 
 // Bridges present from the start, for a library loaded by another process:
-// VELOR_SCRIPTED_DEVICES="serial=path;serial=path".
+// VELOR_SCRIPTED_DEVICES="serial=path;serial=path"; a path followed by "!open=N"
+// makes HidUart_Open of that bridge return status N.
 void addDevicesFromEnvironment(Script& s) {
     const char* text = std::getenv("VELOR_SCRIPTED_DEVICES");
     if (!text) {
@@ -65,6 +66,10 @@ void addDevicesFromEnvironment(Script& s) {
             Device d;
             d.serial = item.substr(0, eq);
             d.path = item.substr(eq + 1);
+            if (const std::size_t bang = d.path.find("!open="); bang != std::string::npos) {
+                d.status[SCRIPTED_STEP_OPEN] = std::atoi(d.path.c_str() + bang + 6);
+                d.path.resize(bang);
+            }
             s.devices.push_back(d);
         }
         start = end + 1;
