@@ -1,6 +1,7 @@
 #include "MsgDlg.h"
 
 #include "MsgDlgLayout.h"
+#include "ScreenCentring.h"
 #include "TMessageForm.h"
 
 #include <QApplication>
@@ -69,9 +70,8 @@ TMessageForm* BuildMsgDlg(const QString& msg, TMsgDlgType dlgType, TMsgDlgButton
     const MsgDlgLayout l = layoutMsgDlg(in);
 
     dlg->setFixedSize(l.clientWidth, l.clientHeight);
-    const QSize frame = dlg->frameGeometry().size() - dlg->geometry().size();
-    dlg->move(msgDlgCentredPosition(screen.width(), screen.height(), l.clientWidth + frame.width(),
-                                    l.clientHeight + frame.height()));
+    // Centred by its frame, title bar included.
+    centreOnScreen(dlg);
     dlg->setWindowTitle(dlgType == mtCustom ? QGuiApplication::applicationDisplayName()
                                             : msgDlgTitle(dlgType));
     if (in.hasIcon) {
@@ -109,6 +109,7 @@ int ShowMsgDlgPos(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons button
     dlg->setHelpContext(helpCtx);
     dlg->setHelpFile(helpFileName);
     if (x >= 0 || y >= 0) {
+        stopCentring(dlg.get());
         dlg->move(x >= 0 ? x : dlg->x(), y >= 0 ? y : dlg->y());
     }
     if (responder) {

@@ -25,6 +25,7 @@ TfrmMain::TfrmMain(const MainWindowOptions& options, QWidget* parent)
     createLinkComponents();
     createSerialLink();
     connectPanes();
+    connectFloatingPanes();
     FormCreate();
 }
 

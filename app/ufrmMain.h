@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class MeterDecoder;
@@ -19,6 +20,7 @@ class TChartPane;
 class TLcdPanel;
 class TRecordPane;
 class TCP2110;
+class TfrmSuperContainer;
 class TCComm;
 
 // The main window: owns every component and all state between events. It is wiring:
@@ -27,6 +29,7 @@ class TCComm;
 //   ufrmMainLayout.cpp     the regions and their widgets
 //   ufrmMainData.cpp       received bytes, the decoder's hooks
 //   ufrmMainConnection.cpp the USB link and the connection control
+//   ufrmMainFloat.cpp      the detachable panes and their floating window
 //   ufrmMainSerial.cpp     the serial link CComm1 and its part in the connection control
 class TfrmMain : public QWidget, private DecoderHooks {
     Q_OBJECT
@@ -73,6 +76,23 @@ public:
     void Button1Click();
     void Button2Click();
 
+    // --- The detachable panes (ufrmMainFloat.cpp) ---
+    // The fly buttons float their pane (the chart's, the record pane with the grid at
+    // its floating column widths) and return when it is back; the zoom-out buttons
+    // close the floating window, and do nothing while none floats.
+    void btnFlyClick();
+    void btnRecordFlyClick();
+    void btnChartZoomOutClick();
+    void btnGridZoomoutClick();
+    // Shows the pane in a floating window until that closes by any way; the pane is
+    // then back in its place in home. Returns at once while a pane floats already.
+    void FloatPanel(QWidget* pane, QWidget* home);
+    // Runs the floating window; by default modally (exec). Tests replace it.
+    using FloatingWindowRunner = std::function<void(TfrmSuperContainer&)>;
+    void setFloatingWindowRunner(FloatingWindowRunner runner);
+    // The floating window while a pane floats; null otherwise.
+    TfrmSuperContainer* frmSuperContainer = nullptr;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -85,6 +105,7 @@ private:
     void FormCreate();
     void FormCloseQuery(bool& CanClose);
     void connectPanes();
+    void connectFloatingPanes();
     void btnRecordNewClick();
     void timerIntervalTimer();
     // ufrmMainData.cpp: DecoderHooks
@@ -128,6 +149,8 @@ private:
     // --- USB link and connection control (ufrmMainConnection.cpp) ---
     bool m_watchdogBeforeReport = false;
     bool m_reportShown = false;
+
+    FloatingWindowRunner m_floatingWindowRunner;
 
     // --- serial link (ufrmMainSerial.cpp) ---
     int m_bridgeCount = 0;   // cbbDevices: the bridges first, then the serial ports

@@ -37,7 +37,8 @@ void TfrmMain::createLinkComponents() {
     if (m_options.deviceWatcher) {
         link.watcher = m_options.deviceWatcher();
     }
-    link.systemError = [this](const QString& text) { showSystemError(this, text); };
+    // The system's box without owner: it comes while the window is being built.
+    link.systemError = [](const QString& text) { showSystemError(nullptr, text); };
     link.threadLauncher = m_options.readerThreadLauncher;
     CP21101 = new TCP2110(this, std::move(link));
     CP21101->setObjectName(QStringLiteral("CP21101"));

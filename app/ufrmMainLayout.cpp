@@ -82,9 +82,10 @@ void TfrmMain::createComponents() {
     Panel2 = new TBevelPanel(TBevelPanel::bvRaised, TBevelPanel::bvLowered, Panel1);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->setFixedHeight(249);
-    // No layout: the LCD keeps its size and is cut off when the column gets narrower.
+    // The LCD fills the panel inside its bevels; its elements keep their places, so a
+    // wider column widens the white, a narrower one cuts the LCD off.
     pnlLcd = new TLcdPanel(Panel2);
-    pnlLcd->move(Panel2->bevelWidth(), Panel2->bevelWidth());
+    fillingLayout(Panel2)->addWidget(pnlLcd);
     leftColumn->addWidget(Panel2);
 
     Panel4 = new TBevelPanel(TBevelPanel::bvNone, TBevelPanel::bvLowered, Panel1);
@@ -93,7 +94,8 @@ void TfrmMain::createComponents() {
     fillingLayout(Panel4)->addWidget(recordPane);
     leftColumn->addWidget(Panel4, 1);
 
-    Panel5 = new TBevelPanel(TBevelPanel::bvRaised, TBevelPanel::bvLowered, Splitter1);
+    // The chart's side sits in a lowered outer bevel with a raised inner one.
+    Panel5 = new TBevelPanel(TBevelPanel::bvLowered, TBevelPanel::bvRaised, Splitter1);
     Panel5->setObjectName(QStringLiteral("Panel5"));
     Panel5->setMinimumWidth(splitterMinSize);
     chartPane = new TChartPane(Panel5);

@@ -2,9 +2,11 @@
 
 #include "ChartBevel.h"
 #include "MinimumStepTicker.h"
+#include "ValueText.h"
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -18,6 +20,32 @@ QCPRange displayRange(double lower, double upper) {
         return QCPRange(lower - 0.5, upper + 0.5);
     }
     return QCPRange(lower, upper);
+}
+
+// Space reserved at least for the labels and the title of each axis, in pixels.
+constexpr int valueLabelSpace = 30;
+constexpr int valueTitleSpace = 15;
+constexpr int recordLabelSpace = 20;
+constexpr int recordTitleSpace = 19;
+
+// The size QCustomPlot gives a tick label.
+QSize labelSize(const QFont& font, const QString& text) {
+    return QFontMetrics(font)
+        .boundingRect(0, 0, 0, 0, Qt::TextDontClip | Qt::AlignHCenter, text)
+        .size();
+}
+
+// The widest tick label the value axis draws for the range.
+int widestValueLabel(const QCPAxis* axis, const QCPRange& range, const QLocale& locale) {
+    QVector<double> ticks;
+    QVector<QString> labels;
+    axis->ticker()->generate(range, locale, axis->numberFormat().at(0), axis->numberPrecision(),
+                             ticks, nullptr, &labels);
+    int widest = 0;
+    for (const QString& label : labels) {
+        widest = std::max(widest, labelSize(axis->tickLabelFont(), label).width());
+    }
+    return widest;
 }
 
 void styleAxis(QCPAxis* axis, const QString& title, double minimumStep) {
@@ -60,6 +88,7 @@ void ChartView::applySettings() {
 
     xAxis2->setVisible(false);
     yAxis2->setVisible(false);
+    fixAxisSpace();
 
     m_series1 = addGraph(xAxis, yAxis);
     m_series1->setName(QStringLiteral("Series1"));
@@ -78,6 +107,48 @@ void ChartView::applySettings() {
     new ChartBevel(this, QStringLiteral("overlay")); // a child of the plot
     // Lines without antialiasing: a trace of readings draws faster and stays crisp.
     setNotAntialiasedElements(QCP::aeAll);
+}
+
+// The plot area stays put whatever the full scale: the space of the labels and titles
+// of both axes is fixed, as reserved by the chart's settings, wider only where the fonts
+// need more for the widest label any full scale gives. Top and right keep QCustomPlot's
+// automatic margins (no axis is drawn there).
+void ChartView::fixAxisSpace() {
+    m_titleGap = yAxis->labelPadding();
+    // The bounds before the first frame, then ± every full scale.
+    int widest = widestValueLabel(yAxis, displayRange(m_valueMin, m_valueMax), locale());
+    for (int point = 0; point < 8; ++point) {
+        const double fullScale = fullScaleFor(point);
+        widest = std::max(widest,
+                          widestValueLabel(yAxis, displayRange(-fullScale, fullScale), locale()));
+    }
+    m_valueLabelSpace = std::max(valueLabelSpace, yAxis->tickLabelPadding() + widest + m_titleGap);
+    const int valueTitle =
+        std::max(valueTitleSpace, labelSize(yAxis->labelFont(), yAxis->label()).height());
+
+    // Record numbers are one line high whatever their length.
+    const int recordLabelHeight = labelSize(xAxis->tickLabelFont(), QStringLiteral("0")).height();
+    const int recordLabels =
+        std::max(recordLabelSpace, xAxis->tickLabelPadding() + recordLabelHeight + m_titleGap);
+    xAxis->setLabelPadding(recordLabels - xAxis->tickLabelPadding() - recordLabelHeight);
+    const int recordTitle =
+        std::max(recordTitleSpace, labelSize(xAxis->labelFont(), xAxis->label()).height());
+
+    axisRect()->setAutoMargins(QCP::msTop | QCP::msRight);
+    axisRect()->setMargins(
+        QMargins(m_valueLabelSpace + valueTitle, 0, 0, recordLabels + recordTitle));
+}
+
+// QCustomPlot sets the title off by the width of the labels drawn; the gap is sized so
+// that the title keeps its place beside labels of any width.
+void ChartView::placeValueTitle() {
+    if (yAxis->range() == m_titlePlacedFor) {
+        return;
+    }
+    m_titlePlacedFor = yAxis->range();
+    const int widest = widestValueLabel(yAxis, yAxis->range(), locale());
+    yAxis->setLabelPadding(
+        std::max(m_titleGap, m_valueLabelSpace - yAxis->tickLabelPadding() - widest));
 }
 
 void ChartView::appendPoint(int series, double value, ChartColor color) {
@@ -165,6 +236,7 @@ void ChartView::setValueMaximum(double maximum) {
 void ChartView::syncPlot() {
     xAxis->setRange(displayRange(m_horizontalMin, m_horizontalMax));
     yAxis->setRange(displayRange(m_valueMin, m_valueMax));
+    placeValueTitle();
 
     const std::int64_t count = m_points.size();
     const auto first =

@@ -48,6 +48,8 @@ protected:
 private:
     void applySettings();
     void applyOuterMargins();
+    void fixAxisSpace();
+    void placeValueTitle();
     enum class Change { Points, Axes };
     void changed(Change change);
     void flushChanges();
@@ -58,6 +60,12 @@ private:
     bool m_axesChanged = false;
     PointStore m_points;
     ChartColor m_lineColor = clBlue;
+    // Pixels left of the plot area for the value labels, and the least gap between the
+    // labels and the axis title.
+    int m_valueLabelSpace = 0;
+    int m_titleGap = 0;
+    // The value range the title was last placed for.
+    QCPRange m_titlePlacedFor{0, 0};
     double m_horizontalMin = 1;
     double m_horizontalMax = 100;
     double m_valueMin = -40;

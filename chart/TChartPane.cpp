@@ -1,6 +1,7 @@
 #include "TChartPane.h"
 
 #include "ChartView.h"
+#include "KeyPressCharacter.h"
 #include "LocaleSeparators.h"
 #include "RangeText.h"
 #include "SystemErrorBox.h"
@@ -173,13 +174,13 @@ void TChartPane::Timer_rangeTimer() {
 
 bool TChartPane::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edtRange && event->type() == QEvent::KeyPress) {
-        // Only digits, backspace and the decimal separator reach the range box; keys
-        // without a printable character (arrows, Delete, shortcuts) pass.
-        const QString text = static_cast<QKeyEvent*>(event)->text();
-        if (text.size() == 1 && text.at(0).isPrint()) {
-            const QChar c = text.at(0);
+        // Only digits, backspace and the decimal separator reach the range box; every
+        // other typed character is dropped, control characters included (so Ctrl+V
+        // pastes nothing). Keys that type nothing (arrows, Delete) pass.
+        const QChar c = keyPressCharacter(*static_cast<QKeyEvent*>(event));
+        if (!c.isNull()) {
             const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
-            return !digit && c != m_decimalSeparator;
+            return !digit && c != QChar(8) && c != m_decimalSeparator;
         }
     }
     return QWidget::eventFilter(watched, event);

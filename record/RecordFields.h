@@ -41,6 +41,11 @@ inline const std::array<QString, recordFieldCount>& recordColumnTitles() {
 }
 
 // The grid's initial column widths in pixels; 0 for Freq, which takes the width the
-// grid gives a 20-character field.
+// grid gives a 20-character field. The grid widens a column where its font needs more
+// (recordColumnWidthsFor).
 inline constexpr std::array<int, recordFieldCount> recordColumnWidths = {36, 103, 43, 43, 35,
                                                                          39, 40,  34, 0};
+
+// The grid's column widths in pixels while the record pane floats in a window of its own.
+inline constexpr std::array<int, recordFieldCount> recordDetachedColumnWidths = {
+    60, 150, 60, 60, 60, 120, 120, 80, 80};

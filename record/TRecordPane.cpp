@@ -2,6 +2,7 @@
 
 #include "LocaleSeparators.h"
 #include "RecordAppend.h"
+#include "RecordColumnWidths.h"
 #include "RecordRow.h"
 #include "RecordTable.h"
 #include "SamplingInterval.h"
@@ -129,13 +130,26 @@ void TRecordPane::setUpGrid() {
     columns->setHighlightSections(false);
     columns->setStretchLastSection(false);
     columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    for (int c = 0; c < recordFieldCount; ++c) {
-        int width = recordColumnWidths[static_cast<std::size_t>(c)];
-        if (width == 0) {
-            // A 20-character field: twenty average characters and the cell's margins.
-            width = DBGrid1->fontMetrics().averageCharWidth() * recordTextWidth + 4;
-        }
-        columns->resizeSection(c, width);
+    setColumnWidths(dockedColumnWidths());
+}
+
+void TRecordPane::setTimeSeparator(QChar separator) {
+    m_clock.setTimeSeparator(separator);
+    setColumnWidths(dockedColumnWidths());
+}
+
+std::array<int, recordFieldCount> TRecordPane::dockedColumnWidths() const {
+    return recordColumnWidthsFor(*DBGrid1, recordColumnWidths, m_clock.timeSeparator());
+}
+
+std::array<int, recordFieldCount> TRecordPane::detachedColumnWidths() const {
+    return recordColumnWidthsFor(*DBGrid1, recordDetachedColumnWidths, m_clock.timeSeparator());
+}
+
+void TRecordPane::setColumnWidths(const std::array<int, recordFieldCount>& widths) {
+    QHeaderView* columns = DBGrid1->horizontalHeader();
+    for (int c = 0; c < recordFieldCount && c < columns->count(); ++c) {
+        columns->resizeSection(c, widths[static_cast<std::size_t>(c)]);
     }
 }
 

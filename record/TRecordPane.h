@@ -2,10 +2,12 @@
 
 #include "MeterReading.h"
 #include "RecordClock.h"
+#include "RecordFields.h"
 #include "TRecordFileJob.h"
 
 #include <QWidget>
 
+#include <array>
 #include <functional>
 
 class QCheckBox;
@@ -48,7 +50,16 @@ public:
     void setFileProgressDelay(int ms) { m_fileProgressDelay = ms; }
     void setOpenChunkHook(std::function<void(qint64)> hook) { m_openChunkHook = std::move(hook); }
     // The separator between hours, minutes and seconds in aTime (the locale's by default).
-    void setTimeSeparator(QChar separator) { m_clock.setTimeSeparator(separator); }
+    // The grid's columns take the widths it needs (set-up only: a user's widths go).
+    void setTimeSeparator(QChar separator);
+
+    // The grid's column widths, column by column, docked (as at start) and while the pane
+    // floats in a window of its own: the table's widths, wider where the grid's font needs
+    // more to show a column's longest text or title whole.
+    std::array<int, recordFieldCount> dockedColumnWidths() const;
+    std::array<int, recordFieldCount> detachedColumnWidths() const;
+    // Gives the grid's columns these widths.
+    void setColumnWidths(const std::array<int, recordFieldCount>& widths);
 
     // The grid's column titles in their current display order (the text file's header).
     QStringList columnTitlesInDisplayOrder() const;

@@ -42,16 +42,44 @@ QFont lcdSegmentFont(int pixelSize, int boxHeight) {
         font.setFamily(family);
     }
     font.setBold(true);
-    // Room for the box's one-pixel inner margins above and below.
-    const int room = boxHeight - 4;
+    // One pixel free above and below. The face draws a decimal comma as the point
+    // segment (lcdSegmentFaceText), so nothing hangs below the digits.
+    const int room = boxHeight - 2;
     for (int size = pixelSize; size > 6; --size) {
         font.setPixelSize(size);
-        const QFontMetrics fm(font);
-        if (fm.height() <= room && fm.tightBoundingRect(QStringLiteral("8,8")).height() <= room) {
+        if (QFontMetrics(font).height() <= room) {
             break;
         }
     }
     return font;
+}
+
+QString lcdSegmentFaceText(const QString& text) {
+    QString shown = text;
+    for (QChar& c : shown) {
+        switch (c.toUpper().unicode()) {
+        case u'O':
+            c = u'0';
+            break;
+        case u'S':
+            c = u'5';
+            break;
+        case u'I':
+            c = u'1';
+            break;
+        case u'H':
+            // The face's own H lacks the upper right segment; its X has both uprights.
+            c = u'X';
+            break;
+        case u',':
+            // An LCD has one decimal point segment, whatever the locale writes.
+            c = u'.';
+            break;
+        default:
+            break;
+        }
+    }
+    return shown;
 }
 
 QFont lcdLabelFont(int pixelSize, bool bold) {

@@ -4,6 +4,7 @@
 #include "LcdPictures.h"
 #include "TCEdit.h"
 #include "TLcdBar.h"
+#include "TLcdValueBox.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -46,7 +47,7 @@ QLabel* makePicture(QWidget* parent, const char* name, const QPixmap& pixmap, in
 }
 
 TCEdit* makeValueBox(QWidget* parent, const char* name, const QRect& bounds, int fontPixels) {
-    auto* box = new TCEdit(parent);
+    auto* box = new TLcdValueBox(parent);
     box->setObjectName(QString::fromLatin1(name));
     box->setGeometry(bounds);
     box->setAlignmentMode(TCEdit::taRightJustify);
@@ -67,7 +68,10 @@ TCEdit* makeValueBox(QWidget* parent, const char* name, const QRect& bounds, int
 
 TLcdPanel::TLcdPanel(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("pnlLcd"));
-    setFixedSize(453, 245);
+    // 453 × 245 at start; where it sits in a layout it takes the room it is given, its
+    // elements at their places from the top left.
+    resize(453, 245);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(1);
     setAutoFillBackground(true);

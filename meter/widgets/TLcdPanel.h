@@ -10,7 +10,7 @@ class QLabel;
 class TCEdit;
 class TLcdBar;
 
-// The virtual LCD pnlLcd (453 × 245): the two value boxes, mode and unit labels,
+// The virtual LCD pnlLcd (453 × 245 at start): the two value boxes, mode and unit labels,
 // annunciators, battery gauge, bar graph, sorting indication, the USB annunciator and
 // the communication indicator. It only shows; nothing on it takes input.
 class TLcdPanel : public QFrame {

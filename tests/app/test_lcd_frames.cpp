@@ -88,11 +88,11 @@ TEST_F(LcdFrames, ElementsAtTheirPlaces) {
         EXPECT_FALSE(box->hasFrame());
         EXPECT_TRUE(box->isReadOnly());
     }
-    // The seven-segment digits, a decimal comma included, fit their boxes whole.
+    // The seven-segment face fits its box with a pixel free above and below (the drawn
+    // glyphs are measured in test_lcd_glyphs).
     for (const TCEdit* box : {lcd->lcdMDisp, lcd->lcdSDisp}) {
         const QFontMetrics fm(box->font());
-        EXPECT_LE(fm.height(), box->height() - 4);
-        EXPECT_LE(fm.tightBoundingRect(QStringLiteral("8,8")).height(), box->height() - 4);
+        EXPECT_LE(fm.height(), box->height() - 2);
         EXPECT_GE(fm.height(), box->height() * 3 / 4) << "and fill most of the height";
     }
     const QStringList scale = {"0", "20", "40", "60", "80", "100%"};

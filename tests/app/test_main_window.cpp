@@ -10,8 +10,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -133,6 +135,68 @@ TEST_F(MainWindowTest, SplitterSharesTheWidthAndCollapsesBelowItsMinimum) {
     EXPECT_EQ(splitter->sizes().at(0), 300) << "and opens again";
     drag(940 - 3 - 20);
     EXPECT_EQ(splitter->sizes().at(1), 0) << "the chart side collapses too";
+}
+
+// The LCD fills its panel inside the bevels: a wider left column widens the white LCD
+// (no band of the panel's grey beside it), and its elements stay where they were.
+TEST_F(MainWindowTest, LcdFillsItsPanelWhenTheLeftColumnWidens) {
+    TLcdPanel* lcd = window->pnlLcd;
+    const QList<QWidget*> elements = lcd->findChildren<QWidget*>();
+    std::vector<QPoint> places;
+    for (const QWidget* w : elements) {
+        places.push_back(w->pos());
+    }
+    window->resize(1200, 700);
+    window->Splitter1->setSizes({700, 1200 - 700 - 3});
+    QApplication::processEvents();
+    ASSERT_EQ(window->Panel1->width(), 700);
+    EXPECT_EQ(lcd->geometry(), window->Panel2->rect().adjusted(2, 2, -2, -2));
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        EXPECT_EQ(elements[static_cast<qsizetype>(i)]->pos(), places[i])
+            << elements[static_cast<qsizetype>(i)]->objectName().toStdString();
+    }
+    // Right of the elements, inside the LCD's own one-pixel bevel, all is white.
+    const QImage shot = window->Panel2->grab().toImage();
+    const QRect beside(460, 4, shot.width() - 460 - 4, shot.height() - 8);
+    int notWhite = 0;
+    for (int y = beside.top(); y <= beside.bottom(); ++y) {
+        for (int x = beside.left(); x <= beside.right(); ++x) {
+            notWhite += shot.pixelColor(x, y) != QColor(Qt::white) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(notWhite, 0) << "of " << beside.width() * beside.height() << " pixels";
+    if (const QByteArray dir = qgetenv("VELOR_SHOT_DIR"); !dir.isEmpty()) {
+        feedUsbFrame(*window, FrameFields{});
+        window->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/window-wide-lcd.png"));
+    }
+    window->Splitter1->setSizes({300, 1200 - 300 - 3});
+    QApplication::processEvents();
+    EXPECT_EQ(lcd->geometry(), window->Panel2->rect().adjusted(2, 2, -2, -2))
+        << "a narrower column cuts the LCD off";
+}
+
+// With the window's own face the grid shows the whole time stamp and every other text of
+// a row; the pictures are saved for looking at when asked.
+TEST_F(MainWindowTest, GridShowsWholeTimeStamps) {
+    FrameFields f;
+    f.primaryStatus = 10; // SHORT
+    f.primaryUnit = 3;    // MOhm
+    f.frequency = 4;      // 100KHz
+    for (int i = 0; i < 3; ++i) {
+        feedUsbFrame(*window, f);
+    }
+    QApplication::processEvents();
+    const QTableView* grid = window->recordPane->DBGrid1;
+    const QFontMetrics fm(grid->font());
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        const QString text = grid->model()->index(0, c).data().toString();
+        EXPECT_LE(fm.horizontalAdvance(text) + 2 * margin + 1, grid->columnWidth(c))
+            << "column " << c << " cuts \"" << text.toStdString() << "\"";
+    }
+    if (const QByteArray dir = qgetenv("VELOR_SHOT_DIR"); !dir.isEmpty()) {
+        window->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/window-grid.png"));
+    }
 }
 
 TEST_F(MainWindowTest, QuitAsksAndOnlyYesCloses) {

@@ -186,8 +186,10 @@ TEST(MessageForm, CentredOnTheScreenOrAtTheGivenEdges) {
     testApp();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const std::unique_ptr<TMessageForm> d(BuildMsgDlg(quitQuestion, mtConfirmation, {mbYes, mbNo}));
+    // Its frame, title bar included, is centred.
+    const QSize outer = d->frameGeometry().size();
     EXPECT_EQ(d->pos(),
-              msgDlgCentredPosition(screen.width(), screen.height(), d->width(), d->height()));
+              msgDlgCentredPosition(screen.width(), screen.height(), outer.width(), outer.height()));
     QPoint seen;
     setMsgDlgResponder([&](TMessageForm& dialog) {
         seen = dialog.pos();

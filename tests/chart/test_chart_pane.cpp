@@ -10,7 +10,10 @@
 #include "uCharControl.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,6 +36,9 @@ const RangeTextCase rangeTextCases[] = {
     {"0", 100},    {"", 100},      {"-5", 100}, {"2147483648", 100},
     {"12.5", 100}, {"12,5", 100},  {",", 100},  {"pasted text", 100},
     {"0x10", 100}, {"00000", 100},
+    // A whole decimal number only: no sign, no blanks.
+    {" 7", 100},   {"+7", 100},    {"7 ", 100}, {"\t7", 100},
+    {"-0", 100},   {"\u0667", 100}, {"99999999999", 100},
 };
 
 class RangeText : public testing::TestWithParam<RangeTextCase> {};
@@ -154,6 +160,35 @@ TEST_F(ChartPane, KeyFilterLetsDigitsBackspaceAndTheSeparatorThrough) {
     pane.edtRange->clear();
     QTest::keyClicks(pane.edtRange, QStringLiteral("4,.2"));
     EXPECT_EQ(pane.edtRange->text(), "4.2");
+}
+
+TEST_F(ChartPane, KeyFilterDropsControlCharactersAndPassesKeysThatTypeNothing) {
+    QApplication::clipboard()->setText(QStringLiteral("34"));
+    // Key presses with the text the window system gives them.
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        char16_t typed;
+    } dropped[] = {
+        {Qt::Key_V, Qt::ControlModifier, 0x16}, // paste
+        {Qt::Key_X, Qt::ControlModifier, 0x18}, // cut
+        {Qt::Key_Z, Qt::ControlModifier, 0x1A}, // undo
+        {Qt::Key_Space, Qt::NoModifier, u' '},  {Qt::Key_Plus, Qt::NoModifier, u'+'},
+        {Qt::Key_Return, Qt::NoModifier, u'\r'}, {Qt::Key_Escape, Qt::NoModifier, 0x1B},
+    };
+    for (const auto& d : dropped) {
+        SCOPED_TRACE(QKeySequence(d.key | d.modifiers).toString().toStdString());
+        pane.edtRange->setText(QStringLiteral("12"));
+        pane.edtRange->selectAll();
+        QKeyEvent press(QEvent::KeyPress, d.key, d.modifiers, QString(QChar(d.typed)));
+        QApplication::sendEvent(pane.edtRange, &press);
+        EXPECT_EQ(pane.edtRange->text(), "12");
+    }
+    // Keys that type no character still edit as usual.
+    pane.edtRange->setCursorPosition(2);
+    QTest::keyClick(pane.edtRange, Qt::Key_Left);
+    QTest::keyClick(pane.edtRange, Qt::Key_Delete);
+    EXPECT_EQ(pane.edtRange->text(), "1");
 }
 
 TEST_F(ChartPane, ClearGoesBackToPage1) {

@@ -1,5 +1,6 @@
 #include "FrameBuilder.h"
 #include "MeterDecoder.h"
+#include "PaneHooks.h"
 #include "PaneTestApp.h"
 #include "QtPrinters.h"
 #include "RecordFileWriter.h"
@@ -26,13 +27,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-// Hands each recorded frame to the pane, as the window's decoder hooks do.
-struct PaneHooks : DecoderHooks {
-    explicit PaneHooks(TRecordPane* pane) : m_pane(pane) {}
-    void appendRecord(const MeterReading& reading) override { m_pane->appendRecord(reading); }
-    TRecordPane* m_pane;
-};
 
 class RecordPane : public WithPaneTestApp, public ::testing::Test {
 protected:
@@ -177,9 +171,10 @@ TEST_F(RecordPane, GridIsAReadOnlyRowGridFollowingTheNewestRow) {
     EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_TRUE(grid->horizontalHeader()->sectionsMovable());
     EXPECT_EQ(grid->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+    // At least the table's widths; wider where the font needs it (test_record_columns).
     const int widths[] = {36, 103, 43, 43, 35, 39, 40, 34};
     for (int c = 0; c < 8; ++c) {
-        EXPECT_EQ(grid->columnWidth(c), widths[c]) << c;
+        EXPECT_GE(grid->columnWidth(c), widths[c]) << c;
     }
     EXPECT_GT(grid->columnWidth(8), 60) << "Freq: a 20-character field";
     for (int i = 0; i < 200; ++i) {

@@ -1,0 +1,155 @@
+// The detachable panes: the record pane (Panel4) and the chart pane (pnlChartParent)
+// float in a maximized modal window of their own and come back to their place.
+#include "ufrmMain.h"
+
+#include "RecordFields.h"
+#include "TBevelPanel.h"
+#include "TChartPane.h"
+#include "TRecordPane.h"
+#include "TfrmSuperContainer.h"
+#include "ToolBarButtons.h"
+
+#include <QBoxLayout>
+#include <QHeaderView>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+namespace {
+
+// The grid's column widths while it floats, column by column (NO, Time, MMode, MValue,
+// MUnit, SMode, SValue, SUnit, Freq).
+constexpr std::array<int, recordFieldCount> floatingColumnWidths = {60,  150, 60, 60, 60,
+                                                                    120, 120, 80, 80};
+
+// Where a pane sits in its home's layout, so it goes back to the same slot with the
+// same stretch and alignment.
+struct PanePlace {
+    QPointer<QWidget> home;
+    QPointer<QBoxLayout> layout;
+    int index = -1;
+    int stretch = 0;
+    Qt::Alignment alignment;
+};
+
+PanePlace notePlace(QWidget* pane, QWidget* home) {
+    PanePlace place;
+    place.home = home;
+    place.layout = qobject_cast<QBoxLayout*>(home->layout());
+    if (place.layout != nullptr) {
+        place.index = place.layout->indexOf(pane);
+        if (place.index >= 0) {
+            place.stretch = place.layout->stretch(place.index);
+            place.alignment = place.layout->itemAt(place.index)->alignment();
+        }
+    }
+    return place;
+}
+
+void putBack(QWidget* pane, const PanePlace& place) {
+    if (place.home == nullptr) {
+        return;
+    }
+    if (place.layout != nullptr) {
+        const int index = std::min(std::max(place.index, 0), place.layout->count());
+        place.layout->insertWidget(place.index < 0 ? -1 : index, pane, place.stretch,
+                                   place.alignment);
+    } else {
+        pane->setParent(place.home);
+    }
+    pane->show();
+}
+
+// A tool bar shows its fly button while its pane is docked, its zoom-out button while
+// the pane floats.
+void showDockedButtons(QToolBar* bar, QToolButton* fly, QToolButton* zoomOut, bool docked) {
+    setToolBarWidgetVisible(bar, fly, docked);
+    setToolBarWidgetVisible(bar, zoomOut, !docked);
+}
+
+} // namespace
+
+void TfrmMain::connectFloatingPanes() {
+    connect(chartPane, &TChartPane::flyRequested, this, &TfrmMain::btnFlyClick);
+    connect(chartPane, &TChartPane::zoomOutRequested, this, &TfrmMain::btnChartZoomOutClick);
+    connect(recordPane, &TRecordPane::flyRequested, this, &TfrmMain::btnRecordFlyClick);
+    connect(recordPane, &TRecordPane::zoomOutRequested, this, &TfrmMain::btnGridZoomoutClick);
+}
+
+void TfrmMain::setFloatingWindowRunner(FloatingWindowRunner runner) {
+    m_floatingWindowRunner = std::move(runner);
+}
+
+void TfrmMain::FloatPanel(QWidget* pane, QWidget* home) {
+    if (frmSuperContainer != nullptr) {
+        return;
+    }
+    const PanePlace place = notePlace(pane, home);
+    // Without owner: the window is destroyed here, when its modal loop has ended.
+    std::unique_ptr<TfrmSuperContainer> window = std::make_unique<TfrmSuperContainer>();
+    frmSuperContainer = window.get();
+    // Also when showing the window fails.
+    const auto dock = qScopeGuard([&] {
+        putBack(pane, place);
+        window.reset();
+        frmSuperContainer = nullptr;
+    });
+    if (place.layout != nullptr) {
+        place.layout->removeWidget(pane);
+    }
+    window->hostPane(pane);
+    if (m_floatingWindowRunner) {
+        m_floatingWindowRunner(*window);
+    } else {
+        window->exec();
+    }
+}
+
+void TfrmMain::btnFlyClick() {
+    TChartPane* pane = chartPane;
+    showDockedButtons(pane->ToolBar2, pane->btnFly, pane->btnChartZoomOut, false);
+    const auto afterwards = qScopeGuard(
+        [pane] { showDockedButtons(pane->ToolBar2, pane->btnFly, pane->btnChartZoomOut, true); });
+    FloatPanel(chartPane, Panel5);
+}
+
+void TfrmMain::btnRecordFlyClick() {
+    TRecordPane* pane = recordPane;
+    showDockedButtons(pane->ToolBar4, pane->btnRecordFly, pane->btnGridZoomout, false);
+    QHeaderView* columns = pane->DBGrid1->horizontalHeader();
+    // Widths by column (the field each shows), so a column the user moved keeps its own.
+    QList<int> noted;
+    const auto afterwards = qScopeGuard([&] {
+        for (int c = 0; c < noted.size(); ++c) {
+            columns->resizeSection(c, noted.at(c));
+        }
+        raise();
+        activateWindow();
+        showDockedButtons(pane->ToolBar4, pane->btnRecordFly, pane->btnGridZoomout, true);
+    });
+    for (int c = 0; c < columns->count(); ++c) {
+        noted.append(columns->sectionSize(c));
+    }
+    for (int c = 0; c < columns->count() && c < recordFieldCount; ++c) {
+        columns->resizeSection(c, floatingColumnWidths[static_cast<std::size_t>(c)]);
+    }
+    FloatPanel(Panel4, Panel1);
+}
+
+// Both zoom-out buttons: the floating window closes (synchronously, so it has handled
+// the request when this returns) and its modal loop ends; the fly handler docks.
+void TfrmMain::btnChartZoomOutClick() {
+    if (frmSuperContainer != nullptr) {
+        frmSuperContainer->close();
+    }
+}
+
+void TfrmMain::btnGridZoomoutClick() {
+    btnChartZoomOutClick();
+}
