@@ -32,4 +32,7 @@ struct MainWindowOptions {
     int watchdogIntervalMs = 10000;
     // Shows the built report (tests replace it); empty: the modal print preview.
     std::function<void(QWidget* parent, const RecordReport& report)> reportPreview;
+    // Folder of the session journals; empty: the user's data folder
+    // (RecordJournal::defaultDirectory()).
+    QString journalDirectory;
 };

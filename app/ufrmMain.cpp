@@ -32,6 +32,8 @@ TfrmMain::TfrmMain(const MainWindowOptions& options, QWidget* parent)
 TfrmMain::~TfrmMain() {
     serialFormDestroy();
     FormDestroy();
+    // Only a crash leaves a journal behind: the window ends after the user quit.
+    endJournal();
     // The panes outlive the decoder while QWidget deletes its children; nothing they
     // send from now on may reach the window's handlers.
     recordPane->disconnect(this);
@@ -55,6 +57,7 @@ void TfrmMain::FormCreate() {
     m_decoder->setRepeat(recordPane->repeatChecked());
     m_stream = std::make_unique<MeterStream>(m_decoder.get());
     m_sampling = recordPane->samplingChecked();
+    createJournal();
 }
 
 void TfrmMain::connectPanes() {
@@ -78,6 +81,7 @@ void TfrmMain::btnRecordNewClick() {
         return;
     }
     recordPane->clearRecords();
+    endJournal();
     chartPane->clearChart();
 }
 
@@ -94,6 +98,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     bool canClose = true;
     FormCloseQuery(canClose);
     if (canClose) {
+        endJournal();
         event->accept();
     } else {
         event->ignore();
@@ -106,6 +111,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
         return;
     }
     m_centred = true;
+    QTimer::singleShot(0, this, &TfrmMain::offerJournalRecovery);
     if (const QScreen* s = screen()) {
         const QRect area = s->availableGeometry();
         QRect frame = frameGeometry();

@@ -15,6 +15,7 @@ class QComboBox;
 class QPushButton;
 class QSplitter;
 class QTimer;
+class RecordJournal;
 class TBevelPanel;
 class TChartPane;
 class TLcdPanel;
@@ -31,6 +32,7 @@ class TCComm;
 //   ufrmMainConnection.cpp the USB link and the connection control
 //   ufrmMainFloat.cpp      the detachable panes and their floating window
 //   ufrmMainSerial.cpp     the serial link CComm1 and its part in the connection control
+//   ufrmMainJournal.cpp    the session journal and the recovery of an ended session
 class TfrmMain : public QWidget, private DecoderHooks {
     Q_OBJECT
 public:
@@ -55,6 +57,12 @@ public:
     QChar decimalSeparator() const { return m_decimalSeparator; }
     const MainWindowOptions& options() const { return m_options; }
     MeterDecoder& meterDecoder() { return *m_decoder; }
+    RecordJournal* journal() const { return m_journal; }
+    QString journalDirectory() const;
+
+    // Offers the rows of sessions that ended unexpectedly (asked once, after the first
+    // show): Yes adds them to the table, No removes their journals.
+    void offerJournalRecovery();
 
     // The layout's regions and components, named as in the window's design.
     TBevelPanel* Panel3 = nullptr;
@@ -108,6 +116,9 @@ private:
     void connectFloatingPanes();
     void btnRecordNewClick();
     void timerIntervalTimer();
+    // ufrmMainJournal.cpp
+    void createJournal();
+    void endJournal();
     // ufrmMainData.cpp: DecoderHooks
     void updateLcd(const MeterReading& reading, int fullScale, double displayValue) override;
     void plotValue(double displayValue, int fullScale) override;
@@ -145,6 +156,7 @@ private:
     std::unique_ptr<MeterStream> m_stream;
     bool m_sampling = false;
     bool m_centred = false;
+    RecordJournal* m_journal = nullptr;
 
     // --- USB link and connection control (ufrmMainConnection.cpp) ---
     bool m_watchdogBeforeReport = false;

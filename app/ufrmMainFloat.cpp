@@ -2,7 +2,6 @@
 // float in a maximized modal window of their own and come back to their place.
 #include "ufrmMain.h"
 
-#include "RecordFields.h"
 #include "TBevelPanel.h"
 #include "TChartPane.h"
 #include "TRecordPane.h"
@@ -18,15 +17,9 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <array>
 #include <memory>
 
 namespace {
-
-// The grid's column widths while it floats, column by column (NO, Time, MMode, MValue,
-// MUnit, SMode, SValue, SUnit, Freq).
-constexpr std::array<int, recordFieldCount> floatingColumnWidths = {60,  150, 60, 60, 60,
-                                                                    120, 120, 80, 80};
 
 // Where a pane sits in its home's layout, so it goes back to the same slot with the
 // same stretch and alignment.
@@ -136,9 +129,8 @@ void TfrmMain::btnRecordFlyClick() {
     for (int c = 0; c < columns->count(); ++c) {
         noted.append(columns->sectionSize(c));
     }
-    for (int c = 0; c < columns->count() && c < recordFieldCount; ++c) {
-        columns->resizeSection(c, floatingColumnWidths[static_cast<std::size_t>(c)]);
-    }
+    // The floating widths, wider where the grid's font needs more for a column's texts.
+    pane->setColumnWidths(pane->detachedColumnWidths());
     FloatPanel(Panel4, Panel1);
 }
 

@@ -313,6 +313,15 @@ bool RecordTable::isNull(int row, RecordField field) const {
     }
 }
 
+RecordValues RecordTable::values(int row) const {
+    RecordValues values;
+    values.aNO = number(row);
+    for (int f = aTime; f <= aFreq; ++f) {
+        values.texts[static_cast<std::size_t>(f - aTime)] = text(row, static_cast<RecordField>(f));
+    }
+    return values;
+}
+
 void RecordTable::setCurrent(int row) {
     if (row != m_current) {
         m_current = row;

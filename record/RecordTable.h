@@ -84,6 +84,8 @@ public:
     std::optional<std::int32_t> number(int row) const;
     std::optional<QString> text(int row, RecordField field) const;
     bool isNull(int row, RecordField field) const;
+    // The row's field values, as append() takes them.
+    RecordValues values(int row) const;
 
     // Raw access for writers that cache per text id.
     TextId textId(int row, RecordField field) const; // aMMode … aFreq

@@ -3,6 +3,7 @@
 #include "LocaleSeparators.h"
 #include "RecordAppend.h"
 #include "RecordColumnWidths.h"
+#include "RecordJournal.h"
 #include "RecordRow.h"
 #include "RecordTable.h"
 #include "SamplingInterval.h"
@@ -164,7 +165,22 @@ void TRecordPane::showCurrentRow(int row) {
 }
 
 void TRecordPane::appendRecord(const MeterReading& reading) {
-    appendRecordRow(cds1, recordRowTexts(reading, &m_clock));
+    const RecordValues row = appendRecordRow(cds1, recordRowTexts(reading, &m_clock));
+    if (m_journal) {
+        m_journal->append(row);
+    }
+}
+
+void TRecordPane::restoreRecords(const RecordTable& rows) {
+    cds1->beginAppendBatch();
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const RecordValues row = rows.values(r);
+        cds1->append(row);
+        if (m_journal) {
+            m_journal->append(row);
+        }
+    }
+    cds1->endAppendBatch();
 }
 
 void TRecordPane::clearRecords() {

@@ -16,6 +16,7 @@ class QTableView;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class RecordJournal;
 class RecordTable;
 class TCEdit;
 class TIntervalTimer;
@@ -32,6 +33,11 @@ public:
     void appendRecord(const MeterReading& reading);
     // Empties the table and its log of insertions.
     void clearRecords();
+    // The session journal that every row recorded from the meter goes to (none: null).
+    void setJournal(RecordJournal* journal) { m_journal = journal; }
+    // Adds the rows of an ended session as Open does (the grid hears once, nothing is
+    // plotted) and journals them again for this session.
+    void restoreRecords(const RecordTable& rows);
     // "Repeat" and "Sampling Interval" as checked now.
     bool repeatChecked() const;
     bool samplingChecked() const;
@@ -120,6 +126,7 @@ private:
     RecordClock m_clock{u':'};
     int m_fileProgressDelay = TRecordFileJob::defaultShowAfterMs;
     std::function<void(qint64)> m_openChunkHook;
+    RecordJournal* m_journal = nullptr;
 
 signals:
     // "Repeat" changed: the decoder records every frame while it is checked.

@@ -31,14 +31,18 @@ void printRecordHelp(std::FILE* out) {
                "  --silence S              no data for S seconds means the link is lost\n"
                "                           (default 10)\n"
                "  --changes                record only frames whose value text changed\n"
-               "  --output FILE            also write the rows as a record file: \".xml\" the\n"
-               "                           XML data packet, \".txt\"/\".xls\" tab-separated\n"
-               "                           text (other names get \".xls\" appended)\n"
+               "  --output FILE            also write the rows as a record file: \".txt\"/\".xls\"\n"
+               "                           tab-separated text, grown row by row and on disk\n"
+               "                           within a second; \".xml\" the XML data packet,\n"
+               "                           written at the end (other names get \".xls\")\n"
                "  --decimal-separator C    separator of the value texts (default: locale's)\n"
                "  --help                   show this help\n"
+               "Ctrl-C, SIGTERM, a hang-up and a closed standard output end the recording\n"
+               "and write out what was recorded.\n"
                "Exit status: 0 when a limit or an interrupt ended the recording; 1 when no\n"
-               "bridge was found, the bridge or port could not be opened, or the link was\n"
-               "lost.\n",
+               "bridge was found, the bridge or port could not be opened, the link was lost,\n"
+               "or the output could not be written (reported at the start when it cannot\n"
+               "be created).\n",
                out);
 }
 

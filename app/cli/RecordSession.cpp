@@ -2,19 +2,32 @@
 
 #include "BridgeAccessAdvice.h"
 #include "LocaleSeparators.h"
+#include "RecordAppend.h"
+#include "RecordFileName.h"
 #include "RecordFileWriter.h"
-#include "RecordTable.h"
+#include "RecordRow.h"
+#include "RecordRowWriter.h"
 #include "uCComm.h"
 #include "uCP2110.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+#include <QTemporaryFile>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 namespace {
+
+// A row written to a text file is durable this long after it was recorded, at the latest
+// (plus the time the disk takes).
+constexpr int syncDelayMs = 250;
 
 std::atomic<bool> interrupted{false};
 
@@ -22,14 +35,56 @@ extern "C" void onInterrupt(int) {
     interrupted.store(true);
 }
 
+// Ctrl-C, SIGTERM and a hang-up (the terminal closed) end the recording the same way.
+constexpr int endingSignals[] = {SIGINT, SIGTERM,
+#ifdef SIGHUP
+                                 SIGHUP
+#endif
+};
+
+// A closed standard output shows as a failed write (EPIPE), not as a signal that ends
+// the process before the recording is written out.
+void ignoreBrokenPipe(bool ignore) {
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, ignore ? SIG_IGN : SIG_DFL);
+#else
+    Q_UNUSED(ignore);
+#endif
+}
+
 void printError(const QString& text) {
     std::fprintf(stderr, "velor-cli: %s\n", qPrintable(text));
 }
 
+QString outputName(const QString& output) {
+    return output.isEmpty() ? QString() : recordSaveFileName(output);
+}
+
+// Whether the XML file can be written at the end, found out now without touching it: an
+// existing file opened for appending, or a scratch file created beside the new one.
+bool canWriteLater(const QString& fileName, QString* error) {
+    const QFileInfo info(fileName);
+    if (info.exists()) {
+        QFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            *error = file.errorString();
+            return false;
+        }
+        return true;
+    }
+    QTemporaryFile probe(info.absolutePath() + QStringLiteral("/.velor-cli-XXXXXX"));
+    if (!probe.open()) {
+        *error = probe.errorString();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
-RecordSession::Rows::Rows(QChar timeSeparator, RecordTable* table)
-    : CliRowPrinter(stdout, timeSeparator) {
+RecordSession::Rows::Rows(QChar timeSeparator, RecordTable* table,
+                          std::vector<RecordValues>* pending)
+    : CliRowPrinter(stdout, timeSeparator), m_timeSeparator(timeSeparator), m_pending(pending) {
     if (table) {
         m_recorder.emplace(table, timeSeparator);
     }
@@ -40,12 +95,21 @@ void RecordSession::Rows::appendRecord(const MeterReading& reading) {
     if (m_recorder) {
         m_recorder->appendRecord(reading);
     }
+    if (m_pending) {
+        m_pending->push_back(recordValues(
+            static_cast<std::int32_t>(rows()),
+            recordRowTexts(reading, QDateTime::currentDateTime(), m_timeSeparator)));
+    }
 }
 
 RecordSession::RecordSession(Settings settings)
-    : m_settings(std::move(settings)),
-      m_table(m_settings.output.isEmpty() ? nullptr : std::make_unique<RecordTable>()),
-      m_printer(localeTimeSeparator(QLocale::system()), m_table.get()),
+    : m_settings(std::move(settings)), m_outputName(outputName(m_settings.output)),
+      m_xml(!m_outputName.isEmpty() && recordFileFormat(m_outputName) == RecordFileFormat::Xml),
+      m_table(m_xml ? std::make_unique<RecordTable>() : nullptr),
+      m_rowWriter(m_outputName.isEmpty() || m_xml ? nullptr
+                                                  : std::make_unique<RecordRowWriter>()),
+      m_printer(localeTimeSeparator(QLocale::system()), m_table.get(),
+                m_rowWriter ? &m_pending : nullptr),
       m_decoder(m_settings.decimalSeparator, &m_printer), m_stream(&m_decoder) {
     m_decoder.setRepeat(!m_settings.changesOnly);
     m_watchdog.setSingleShot(true);
@@ -62,6 +126,9 @@ RecordSession::RecordSession(Settings settings)
             finish(0);
         }
     });
+    m_sync.setSingleShot(true);
+    m_sync.setInterval(syncDelayMs);
+    connect(&m_sync, &QTimer::timeout, this, [this] { syncOutput(); });
 }
 
 RecordSession::~RecordSession() = default;
@@ -70,8 +137,15 @@ int RecordSession::run() {
     if (!(m_settings.port.isEmpty() ? openBridge() : openSerialPort())) {
         return 1;
     }
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
+    // Before the first row: an output that cannot be written is said now, not at the end.
+    if (!openOutput()) {
+        closeLinks();
+        return 1;
+    }
+    for (const int s : endingSignals) {
+        std::signal(s, onInterrupt);
+    }
+    ignoreBrokenPipe(true);
     m_watchdog.start();
     m_interruptPoll.start();
     if (m_settings.seconds > 0) {
@@ -80,11 +154,13 @@ int RecordSession::run() {
     if (!m_done) {
         QCoreApplication::exec();
     }
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    for (const int s : endingSignals) {
+        std::signal(s, SIG_DFL);
+    }
     closeLinks();
     std::fflush(stdout);
-    if (!saveOutput()) {
+    ignoreBrokenPipe(false);
+    if (!finishOutput()) {
         return 1;
     }
     return m_exitCode;
@@ -139,19 +215,104 @@ void RecordSession::closeLinks() {
     }
 }
 
-// The rows recorded, also when the link was lost on the way.
-bool RecordSession::saveOutput() {
-    if (!m_table) {
+bool RecordSession::openOutput() {
+    if (m_outputName.isEmpty()) {
         return true;
     }
-    const RecordSaveResult saved = saveRecordFile(*m_table, m_settings.output);
-    if (!saved.ok) {
-        printError(QStringLiteral("cannot write %1: %2").arg(saved.fileName, saved.error));
+    QString error;
+    const bool ok = m_rowWriter ? m_rowWriter->create(m_outputName)
+                                : canWriteLater(m_outputName, &error);
+    if (!ok) {
+        printError(QStringLiteral("cannot write %1: %2")
+                       .arg(m_outputName, m_rowWriter ? m_rowWriter->errorString() : error));
+    }
+    return ok;
+}
+
+bool RecordSession::writePendingRows() {
+    if (!m_rowWriter || m_pending.empty() || m_outputFailed) {
+        m_pending.clear();
+        return !m_outputFailed;
+    }
+    const bool ok = m_rowWriter->write(m_pending);
+    m_pending.clear();
+    if (!ok) {
+        outputFailed(QStringLiteral("cannot write %1: %2; recording ended, the %3 rows written "
+                                    "before are kept")
+                         .arg(m_outputName, m_rowWriter->errorString())
+                         .arg(m_rowWriter->rowsWritten()));
         return false;
     }
-    std::fprintf(stderr, "velor-cli: %d rows written to %s\n", m_table->rowCount(),
-                 qPrintable(saved.fileName));
+    if (!m_sync.isActive()) {
+        m_sync.start();
+    }
     return true;
+}
+
+bool RecordSession::syncOutput() {
+    if (!m_rowWriter || m_outputFailed) {
+        return !m_outputFailed;
+    }
+    if (!m_rowWriter->sync()) {
+        outputFailed(QStringLiteral("cannot write %1: %2; recording ended")
+                         .arg(m_outputName, m_rowWriter->errorString()));
+        return false;
+    }
+    return true;
+}
+
+void RecordSession::outputFailed(const QString& message) {
+    m_outputFailed = true;
+    if (m_done) {
+        printError(message);
+        m_exitCode = 1;
+    } else {
+        finish(1, message);
+    }
+}
+
+// The rows recorded, also when the link was lost on the way.
+bool RecordSession::finishOutput() {
+    if (m_table) {
+        const RecordSaveResult saved = saveRecordFile(*m_table, m_outputName);
+        if (!saved.ok) {
+            printError(QStringLiteral("cannot write %1: %2").arg(saved.fileName, saved.error));
+            return false;
+        }
+        std::fprintf(stderr, "velor-cli: %d rows written to %s\n", m_table->rowCount(),
+                     qPrintable(saved.fileName));
+        return true;
+    }
+    if (!m_rowWriter) {
+        return true;
+    }
+    const bool ok = writePendingRows() && syncOutput();
+    m_rowWriter->close();
+    if (ok) {
+        std::fprintf(stderr, "velor-cli: %lld rows written to %s\n",
+                     static_cast<long long>(m_rowWriter->rowsWritten()),
+                     qPrintable(m_outputName));
+    }
+    return ok;
+}
+
+// Rows are printed a chunk at a time. A reader that went away (a closed pipe) ends the
+// recording as Ctrl-C does; any other failed write ends it as a failure.
+void RecordSession::flushStandardOutput() {
+    if (m_stdoutClosed) {
+        return;
+    }
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) {
+        return;
+    }
+    const int error = errno;
+    m_stdoutClosed = true;
+    if (error == EPIPE) {
+        finish(0, QStringLiteral("standard output was closed; recording ended"));
+    } else {
+        finish(1, QStringLiteral("cannot write to standard output: %1")
+                      .arg(QString::fromLocal8Bit(std::strerror(error))));
+    }
 }
 
 void RecordSession::receive(const std::uint8_t* data, std::uint32_t count) {
@@ -167,7 +328,8 @@ void RecordSession::receive(const std::uint8_t* data, std::uint32_t count) {
     m_stream.append(data, count);
     while (!limitReached() && m_stream.extractFrame()) {
     }
-    std::fflush(stdout);
+    flushStandardOutput();
+    writePendingRows();
     if (limitReached()) {
         finish(0);
     }
@@ -185,5 +347,6 @@ void RecordSession::finish(int code, const QString& message) {
     m_watchdog.stop();
     m_limit.stop();
     m_interruptPoll.stop();
+    m_sync.stop();
     QCoreApplication::exit(code);
 }

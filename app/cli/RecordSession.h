@@ -3,6 +3,7 @@
 #include "CliRows.h"
 #include "MeterDecoder.h"
 #include "MeterStream.h"
+#include "RecordTable.h"
 
 #include <QObject>
 #include <QString>
@@ -11,13 +12,17 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
-class RecordTable;
+class RecordRowWriter;
 class TCComm;
 class TCP2110;
 
-// One live recording: a USB or serial link on the Qt Core event loop, its chunks through the
-// meter core into printed rows, ended by the limits, an interrupt, or the link lost.
+// One live recording: a USB or serial link on the Qt Core event loop, its chunks through
+// the meter core into printed rows, ended by the limits, an interrupt (Ctrl-C, SIGTERM, a
+// hang-up or a closed standard output), or the link lost. A text record file grows row
+// by row and is made durable within a quarter of a second; an XML one is written whole
+// at the end.
 // GUI (main) thread only.
 class RecordSession : public QObject {
     Q_OBJECT
@@ -29,7 +34,7 @@ public:
         std::int64_t frames = 0;  // 0: no limit
         std::int64_t seconds = 0; // 0: no limit
         int silenceMs = 10000;    // no data this long ends the link
-        QString output;           // record file written at the end; empty: none
+        QString output;           // record file to write; empty: none
         QString port;             // a serial port to record from; empty: the first bridge
     };
 
@@ -40,26 +45,38 @@ public:
     int run();
 
 private:
-    // Prints each recorded row and keeps it for the record file.
+    // Prints each recorded row and hands it to the record file.
     class Rows : public CliRowPrinter {
     public:
-        Rows(QChar timeSeparator, RecordTable* table);
+        Rows(QChar timeSeparator, RecordTable* table, std::vector<RecordValues>* pending);
         void appendRecord(const MeterReading& reading) override;
 
     private:
-        std::optional<CliTableRecorder> m_recorder; // none: no file
+        QChar m_timeSeparator;
+        std::optional<CliTableRecorder> m_recorder; // the XML file's table
+        std::vector<RecordValues>* m_pending;       // the text file's rows not yet written
     };
 
     bool openBridge();
     // RecordSessionSerial.cpp: the serial port named by the settings.
     bool openSerialPort();
     void closeLinks();
-    bool saveOutput();
+    bool openOutput();
+    bool writePendingRows();
+    bool syncOutput();
+    bool finishOutput();
+    // The text file cannot be written: the recording ends with status 1.
+    void outputFailed(const QString& message);
+    void flushStandardOutput();
     void receive(const std::uint8_t* data, std::uint32_t count);
     void finish(int code, const QString& message = {});
 
     Settings m_settings;
+    QString m_outputName; // the output's name as written (".xls" appended where due)
+    bool m_xml = false;
     std::unique_ptr<RecordTable> m_table;
+    std::unique_ptr<RecordRowWriter> m_rowWriter;
+    std::vector<RecordValues> m_pending;
     Rows m_printer;
     MeterDecoder m_decoder;
     MeterStream m_stream;
@@ -68,6 +85,9 @@ private:
     QTimer m_watchdog;
     QTimer m_limit;
     QTimer m_interruptPoll;
+    QTimer m_sync;
     bool m_done = false;
+    bool m_outputFailed = false;
+    bool m_stdoutClosed = false;
     int m_exitCode = 0;
 };

@@ -7,6 +7,7 @@
 #include "ufrmMain.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QEvent>
 #include <QLabel>
 
@@ -137,6 +138,9 @@ void BM_WindowReceiveFrame(benchmark::State& state) {
     app();
     MainWindowOptions options;
     options.decimalSeparator = u'.';
+    // The window's session journal goes to a folder of the run's own.
+    const QTemporaryDir journalDir;
+    options.journalDirectory = journalDir.path();
     TfrmMain window(options);
     const std::vector<std::uint8_t> bytes = frameBytes(makePayload(FrameFields{}));
     for (auto _ : state) {

@@ -7,8 +7,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMessageBox>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -17,8 +19,16 @@
 #include <memory>
 #include <vector>
 
+// The user's data folder of the test program (XDG_DATA_HOME): a folder of its own, so
+// that the windows' session journals never reach the real home.
+inline const QTemporaryDir& testDataHome() {
+    static const QTemporaryDir dir;
+    return dir;
+}
+
 // One QApplication for the whole test program (offscreen platform).
 inline QApplication& testApp() {
+    qputenv("XDG_DATA_HOME", QFile::encodeName(testDataHome().path()));
     static int argc = 1;
     static char name[] = "test_app";
     static char* argv[] = {name, nullptr};

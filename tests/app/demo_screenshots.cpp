@@ -10,6 +10,7 @@
 #include "ufrmMain.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -30,6 +31,9 @@ int main(int argc, char** argv) {
         watcher = manual.get();
         return manual;
     };
+    // The window's session journal goes to a folder of the run's own.
+    const QTemporaryDir journalDir;
+    options.journalDirectory = journalDir.path();
     TfrmMain window(options);
     window.show();
     wait(300);

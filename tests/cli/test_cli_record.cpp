@@ -1,6 +1,11 @@
 // velor-cli record on the simulated bridge, on a scripted library and on the serial
-// port of velor-cli simulate: rows as decode prints them, the limits, and the clear
-// failures.
+// port of velor-cli simulate: rows as decode prints them, the limits, the clear failures,
+// and the output file that grows as it records: a SIGKILL, a closed pipe, a hang-up and a
+// full disk keep what was recorded.
+#include "RecordFileReader.h"
+#include "RecordTable.h"
+
+#include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QFile>
@@ -10,6 +15,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <map>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -139,6 +149,240 @@ TEST(CliRecord, BadOptionsAreRefused) {
         const RecordRun r = runRecord(args);
         EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
     }
+}
+
+namespace {
+
+// A recording under way, its printed rows read as they come.
+class LiveRecord {
+public:
+    explicit LiveRecord(const QStringList& args, rlim_t fileSizeLimit = RLIM_INFINITY) {
+        if (fileSizeLimit != RLIM_INFINITY) {
+            // A disk that fills: writes past the limit fail (EFBIG) instead of killing.
+            m_process.setChildProcessModifier([fileSizeLimit] {
+                std::signal(SIGXFSZ, SIG_IGN);
+                rlimit limit{};
+                getrlimit(RLIMIT_FSIZE, &limit);
+                limit.rlim_cur = fileSizeLimit;
+                setrlimit(RLIMIT_FSIZE, &limit);
+            });
+        }
+        m_process.start(QStringLiteral(VELOR_CLI), QStringList{QStringLiteral("record")} + args);
+        m_process.waitForStarted();
+        m_clock.start();
+    }
+    ~LiveRecord() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    // The next printed row, or an empty text when the process ended or went quiet.
+    QString row(int timeoutMs = 15000) {
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(timeoutMs)) {
+                return {};
+            }
+        }
+        const QString line = QString::fromUtf8(m_process.readLine()).chopped(1);
+        printedAt[line.section(u'\t', 0, 0).toInt()] = m_clock.elapsed();
+        rows << line;
+        return line;
+    }
+    qint64 now() const { return m_clock.elapsed(); }
+    void signal(int s) { ::kill(static_cast<pid_t>(m_process.processId()), s); }
+    // Waits for the end: the exit code, or -1 after a crash or a hang.
+    int finish() {
+        const bool ended =
+            m_process.state() == QProcess::NotRunning || m_process.waitForFinished(30000);
+        err = QString::fromUtf8(m_process.readAllStandardError());
+        // Rows printed before the end that were not read yet.
+        while (m_process.canReadLine()) {
+            row(0);
+        }
+        if (!ended || m_process.exitStatus() != QProcess::NormalExit) {
+            return -1;
+        }
+        return m_process.exitCode();
+    }
+    QProcess& process() { return m_process; }
+
+    QStringList rows;
+    std::map<int, qint64> printedAt; // row number → when it reached us
+    QString err;
+
+private:
+    QProcess m_process;
+    QElapsedTimer m_clock;
+};
+
+// The record file as the program opens it, each row's fields joined by tabs.
+QStringList openedRows(const QString& fileName, bool* ok = nullptr) {
+    RecordTable table;
+    const bool loaded = loadRecordFile(fileName, &table);
+    if (ok) {
+        *ok = loaded;
+    }
+    QStringList rows;
+    for (int r = 0; r < table.rowCount(); ++r) {
+        QStringList fields;
+        for (int f = 0; f < recordFieldCount; ++f) {
+            fields << table.text(r, static_cast<RecordField>(f)).value_or(QString());
+        }
+        rows << fields.join(u'\t');
+    }
+    return rows;
+}
+
+// A printed row and a file row agree, but for the time stamp (taken a moment apart).
+void expectSameRow(const QString& printed, const QString& saved) {
+    QStringList a = printed.split(u'\t');
+    QStringList b = saved.split(u'\t');
+    ASSERT_EQ(a.size(), 9) << printed.toStdString();
+    ASSERT_EQ(b.size(), 9) << saved.toStdString();
+    a.removeAt(1);
+    b.removeAt(1);
+    EXPECT_EQ(a, b);
+}
+
+} // namespace
+
+TEST(CliRecordOutput, AKilledLoggersFileHoldsEveryRowPrintedASecondBeforeTheKill) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("x.txt");
+    LiveRecord record({"--sim", "--decimal-separator", ".", "--output", file});
+    ASSERT_FALSE(record.row().isEmpty());
+    const qint64 first = record.now();
+    while (record.now() - first < 3500) {
+        ASSERT_FALSE(record.row().isEmpty());
+    }
+    const qint64 killedAt = record.now();
+    record.signal(SIGKILL);
+    EXPECT_EQ(record.finish(), -1);
+
+    int mustHave = 0;
+    for (const auto& [n, at] : record.printedAt) {
+        if (at <= killedAt - 1000) {
+            mustHave = n;
+        }
+    }
+    ASSERT_GE(mustHave, 3);
+    bool ok = false;
+    const QStringList saved = openedRows(file, &ok);
+    EXPECT_TRUE(ok) << "the file opens in the program";
+    ASSERT_GE(saved.size(), mustHave) << "rows printed a second before the kill were lost";
+    ASSERT_LE(saved.size(), record.rows.size());
+    for (int i = 0; i < saved.size(); ++i) {
+        expectSameRow(record.rows[i], saved[i]);
+    }
+}
+
+TEST(CliRecordOutput, AClosedPipeEndsTheRecordingAsCtrlCDoes) {
+    for (const char* name : {"x.txt", "x.xml"}) {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QString::fromLatin1(name));
+        // head leaves after two lines; the status is velor-cli's (pipefail).
+        QProcess shell;
+        shell.start(QStringLiteral("bash"),
+                    {"-c", "set -o pipefail; \"$0\" record --sim --output \"$1\" | head -2",
+                     QStringLiteral(VELOR_CLI), file});
+        ASSERT_TRUE(shell.waitForFinished(30000)) << name;
+        const QStringList printed =
+            QString::fromUtf8(shell.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        const QString err = QString::fromUtf8(shell.readAllStandardError());
+        EXPECT_EQ(shell.exitCode(), 0) << name << ": " << err.toStdString();
+        EXPECT_TRUE(err.contains("standard output was closed")) << err.toStdString();
+        EXPECT_TRUE(err.contains("rows written to")) << err.toStdString();
+        bool ok = false;
+        const QStringList saved = openedRows(file, &ok);
+        EXPECT_TRUE(ok) << name;
+        ASSERT_EQ(printed.size(), 2) << name;
+        ASSERT_GE(saved.size(), 2) << name;
+        expectSameRow(printed[0], saved[0]);
+        expectSameRow(printed[1], saved[1]);
+    }
+}
+
+TEST(CliRecordOutput, CtrlCTermOrAHangUpWriteOutWhatWasRecorded) {
+    struct Case {
+        const char* what;
+        int signal;
+    };
+    const Case endings[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+    for (const Case& c : endings) {
+        for (const char* name : {"x.txt", "x.xml"}) {
+            SCOPED_TRACE(std::string(c.what) + " " + name);
+            QTemporaryDir dir;
+            const QString file = dir.filePath(QString::fromLatin1(name));
+            LiveRecord record({"--sim", "--output", file});
+            ASSERT_FALSE(record.row().isEmpty());
+            ASSERT_FALSE(record.row().isEmpty());
+            record.signal(c.signal);
+            EXPECT_EQ(record.finish(), 0) << record.err.toStdString();
+            EXPECT_TRUE(record.err.contains("rows written to"));
+            bool ok = false;
+            const QStringList saved = openedRows(file, &ok);
+            EXPECT_TRUE(ok);
+            ASSERT_GE(saved.size(), 2);
+            expectSameRow(record.rows[0], saved[0]);
+            expectSameRow(record.rows[1], saved[1]);
+        }
+    }
+}
+
+TEST(CliRecordOutput, AnOutputThatCannotBeCreatedIsReportedAtTheStart) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir("folder.txt");
+    ASSERT_TRUE(QFile::link("/dev/full", dir.filePath("full.txt")));
+    struct Case {
+        QString output;
+        const char* message;
+    };
+    const Case cases[] = {
+        {dir.filePath("no/such/dir/x.txt"), "No such file or directory"},
+        {dir.filePath("no/such/dir/x.xml"), "No such file or directory"},
+        {dir.filePath("folder.txt"), "cannot write"},
+        {dir.filePath("full.txt"), "No space left on device"},
+    };
+    for (const Case& c : cases) {
+        // No limit: a failure found only at the end would never come.
+        const RecordRun r = runRecord({"--sim", "--output", c.output});
+        EXPECT_EQ(r.exitCode, 1) << c.output.toStdString();
+        EXPECT_TRUE(r.err.contains("cannot write")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.message))) << r.err.toStdString();
+        EXPECT_TRUE(r.rows.isEmpty()) << c.output.toStdString();
+    }
+}
+
+TEST(CliRecordOutput, AFullDiskEndsTheRecordingKeepingTheRowsWritten) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("x.txt");
+    // Room for the header and a few rows.
+    LiveRecord record({"--sim", "--output", file}, 250);
+    while (!record.row().isEmpty()) {
+    }
+    EXPECT_EQ(record.finish(), 1);
+    EXPECT_TRUE(record.err.contains("File too large")) << record.err.toStdString();
+    EXPECT_TRUE(record.err.contains("written before are kept")) << record.err.toStdString();
+    bool ok = false;
+    const QStringList saved = openedRows(file, &ok);
+    EXPECT_TRUE(ok) << "the file ends in a whole row";
+    ASSERT_GE(saved.size(), 1);
+    ASSERT_LT(saved.size(), record.rows.size());
+    for (int i = 0; i < saved.size(); ++i) {
+        expectSameRow(record.rows[i], saved[i]);
+    }
+}
+
+TEST(CliRecordOutput, AFullStandardOutputEndsWithStatusOne) {
+    QProcess p;
+    p.setStandardOutputFile(QStringLiteral("/dev/full"));
+    p.start(QStringLiteral(VELOR_CLI), {"record", "--sim"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardError().contains("No space left on device"));
 }
 
 namespace {

@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "QtPrinters.h"
 #include "RecordFileReader.h"
 #include "RecordFileWriter.h"
@@ -282,22 +283,6 @@ TEST_F(RecordFiles, XmlFieldsAreTakenByPositionAndConverted) {
 QString systemText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
-
-// Writing stops with "file too large" once the file passes the limit, as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
-private:
-    rlimit m_old{};
-};
 
 TEST_F(RecordFiles, AFailedSaveLeavesTheOldFileAsItWas) {
     RecordTable table;
