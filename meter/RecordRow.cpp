@@ -2,12 +2,15 @@
 
 #include "TUnit.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
 QString formatRecordTime(const QDateTime& time, QChar timeSeparator) {
-    const QDate d = time.date();
-    const QTime t = time.time();
+    return formatRecordTime(time.date(), time.time(), timeSeparator);
+}
+
+QString formatRecordTime(QDate d, QTime t, QChar timeSeparator) {
     const char sep =
         timeSeparator.unicode() < 128 ? static_cast<char>(timeSeparator.unicode()) : ':';
     std::array<char, 32> buf{};
@@ -45,21 +48,16 @@ QString recordValueText(int status, const QString& valueText) {
 }
 
 QString recordPrimaryModeText(const MeterReading& reading) {
-    const QChar model = reading.parallel ? u'p' : u's';
-    switch (reading.primaryMode) {
-    case 0:
-        return {};
-    case 1:
-        return QString(u'L') + model;
-    case 2:
-        return QString(u'C') + model;
-    case 3:
-        return QString(u'R') + model;
-    case 4:
-        return QStringLiteral("DCR");
-    default:
-        return QString(model);
-    }
+    // Formed once, by mode and model (series, parallel): a row takes one on every frame.
+    static const std::array<std::array<QString, 2>, 6> texts = {{
+        {QString(), QString()},
+        {QStringLiteral("Ls"), QStringLiteral("Lp")},
+        {QStringLiteral("Cs"), QStringLiteral("Cp")},
+        {QStringLiteral("Rs"), QStringLiteral("Rp")},
+        {QStringLiteral("DCR"), QStringLiteral("DCR")},
+        {QStringLiteral("s"), QStringLiteral("p")}, // the codes without a mode
+    }};
+    return texts[std::min<int>(reading.primaryMode, 5)][reading.parallel ? 1 : 0];
 }
 
 QString recordSecondaryModeText(const MeterReading& reading) {
@@ -89,14 +87,20 @@ QString recordFrequencyText(int frequency) {
 
 RecordRowTexts recordRowTexts(const MeterReading& reading, const QDateTime& now,
                               QChar timeSeparator) {
-    RecordRowTexts row;
-    row.aTime = formatRecordTime(now, timeSeparator);
-    row.aMMode = recordPrimaryModeText(reading);
-    row.aMValue = recordValueText(reading.primaryStatus, reading.primaryText);
-    row.aMUnit = recordUnitText(reading.primaryUnit);
-    row.aSMode = recordSecondaryModeText(reading);
-    row.aSValue = recordValueText(reading.secondaryStatus, reading.secondaryText);
-    row.aSUnit = recordUnitText(reading.secondaryUnit);
-    row.aFreq = recordFrequencyText(reading.frequency);
-    return row;
+    return recordRowTexts(reading, formatRecordTime(now, timeSeparator));
+}
+
+RecordRowTexts recordRowTexts(const MeterReading& reading, RecordClock* clock) {
+    return recordRowTexts(reading, clock->text());
+}
+
+RecordRowTexts recordRowTexts(const MeterReading& reading, const QString& timeText) {
+    return RecordRowTexts{timeText,
+                          recordPrimaryModeText(reading),
+                          recordValueText(reading.primaryStatus, reading.primaryText),
+                          recordUnitText(reading.primaryUnit),
+                          recordSecondaryModeText(reading),
+                          recordValueText(reading.secondaryStatus, reading.secondaryText),
+                          recordUnitText(reading.secondaryUnit),
+                          recordFrequencyText(reading.frequency)};
 }

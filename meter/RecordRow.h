@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MeterReading.h"
+#include "RecordClock.h"
 
 #include <QDateTime>
 #include <QString>
@@ -21,6 +22,7 @@ struct RecordRowTexts {
 
 // "2011-05-23 17:04:09" with the locale's time separator in place of ":".
 QString formatRecordTime(const QDateTime& time, QChar timeSeparator);
+QString formatRecordTime(QDate date, QTime time, QChar timeSeparator);
 
 // The value text a row stores for a display status ("OL", "PASS", …).
 QString recordValueText(int status, const QString& valueText);
@@ -37,3 +39,6 @@ QString recordFrequencyText(int frequency);
 
 RecordRowTexts recordRowTexts(const MeterReading& reading, const QDateTime& now,
                               QChar timeSeparator);
+// The row taken now: the clock's cached time stamp, no system call per row.
+RecordRowTexts recordRowTexts(const MeterReading& reading, RecordClock* clock);
+RecordRowTexts recordRowTexts(const MeterReading& reading, const QString& timeText);

@@ -44,22 +44,17 @@ QString lcdUnitText(int code, bool secondaryDisplay) {
 }
 
 QString recordUnitText(int code) {
-    switch (code) {
-    case uNoneA:
-    case uNoneB:
-        return {};
-    case uOhm:
-        return QStringLiteral("Ohm");
-    case uKOhm:
-        return QStringLiteral("KOhm");
-    case uMOhm:
-        return QStringLiteral("MOhm");
-    case uPercent:
-        return QStringLiteral("%");
-    case udeg:
-        return QStringLiteral("Deg");
-    default:
-        // The name without its leading "u".
-        return known(code) ? tUnitName(code).mid(1) : QString();
-    }
+    // The name without its leading "u" but for the blank codes, "%" and "Deg"; formed
+    // once, as a row takes two of them on every recorded frame.
+    static const std::array<QString, tUnitCount> texts = [] {
+        std::array<QString, tUnitCount> t;
+        for (int c = 0; c < tUnitCount; ++c) {
+            t[c] = QString::fromLatin1(names[c] + 1);
+        }
+        t[uNoneA] = t[uNoneB] = QString();
+        t[uPercent] = QStringLiteral("%");
+        t[udeg] = QStringLiteral("Deg");
+        return t;
+    }();
+    return known(code) ? texts[code] : QString();
 }

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <charconv>
-#include <cstdio>
 #include <cstdlib>
 
 QString formatValueText(int count, int point, QChar decimalSeparator, bool primaryDisplay,
@@ -10,20 +9,36 @@ QString formatValueText(int count, int point, QChar decimalSeparator, bool prima
     if (point < 0 || point > 4) {
         return previous;
     }
-    // Counts are 0..65535: at most 5 digits, so a small buffer suffices.
-    std::array<char, 16> digits{};
+    // The count in at least point+1 digits, a sign before them, as "%.*d" writes it;
+    // by hand, as it runs for both displays on every frame.
+    std::array<char, 24> digits{};
     const int width = point + 1;
-    const int n = std::snprintf(digits.data(), digits.size(), "%.*d", width, count);
-    if (point == 0) {
-        return QString::fromLatin1(digits.data(), n);
+    auto magnitude = static_cast<unsigned long long>(std::llabs(static_cast<long long>(count)));
+    int n = 0;
+    do {
+        digits[digits.size() - 1 - n++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    while (n < width) {
+        digits[digits.size() - 1 - n++] = '0';
     }
-    QString text;
-    text.reserve(n + 1);
-    text.append(QLatin1StringView(digits.data(), n - point));
-    text.append(decimalSeparator);
-    text.append(QLatin1StringView(digits.data() + n - point, point));
-    if (primaryDisplay && point == 4 && text.size() == 6 && text.front() == u'0') {
-        text.remove(0, 1);
+    if (count < 0) {
+        digits[digits.size() - 1 - n++] = '-';
+    }
+    const char* d = digits.data() + digits.size() - n;
+    if (point == 0) {
+        return QString::fromLatin1(d, n);
+    }
+    // The primary display drops the leading 0 of a 6-character text: "0.2345" is ".2345".
+    const int skip = primaryDisplay && point == 4 && n == 5 && d[0] == '0' ? 1 : 0;
+    QString text(n + 1 - skip, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (int i = skip; i < n - point; ++i) {
+        *out++ = QLatin1Char(d[i]);
+    }
+    *out++ = decimalSeparator;
+    for (int i = n - point; i < n; ++i) {
+        *out++ = QLatin1Char(d[i]);
     }
     return text;
 }

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -26,7 +27,14 @@ bool TRecordFileJob::running() {
 void TRecordFileJob::run(const std::function<void()>& work) {
     jobRunning = true;
     QEventLoop loop;
-    std::unique_ptr<QThread> thread(QThread::create(work));
+    // The caller reads what the work wrote once run() returns. Qt's own wait is invisible
+    // to the thread sanitizer (Qt is not built with it); this release/acquire pair makes
+    // the hand-off one it sees, so a report about it is a real race.
+    std::atomic<bool> workDone{false};
+    std::unique_ptr<QThread> thread(QThread::create([&work, &workDone] {
+        work();
+        workDone.store(true, std::memory_order_release);
+    }));
     QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
 
     std::unique_ptr<QProgressDialog> dialog;
@@ -72,5 +80,6 @@ void TRecordFileJob::run(const std::function<void()>& work) {
         m_progress->cancel = true;
     }
     thread->wait();
+    (void)workDone.load(std::memory_order_acquire);
     jobRunning = false;
 }

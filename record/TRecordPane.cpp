@@ -14,7 +14,6 @@
 #include "TRecordModel.h"
 
 #include <QCheckBox>
-#include <QDateTime>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -72,7 +71,7 @@ TRecordPane::TRecordPane(QWidget* parent) : QWidget(parent) {
     captionFont.setPixelSize(11);
     cbRepeat->setFont(captionFont);
     cbInterval->setFont(captionFont);
-    m_timeSeparator = localeTimeSeparator(QLocale::system());
+    m_clock.setTimeSeparator(localeTimeSeparator(QLocale::system()));
     cds1 = new RecordTable(QStringConverter::System, this);
     cds1->setObjectName(QStringLiteral("cds1"));
     Data1 = new TRecordModel(cds1, this);
@@ -136,16 +135,16 @@ void TRecordPane::setUpGrid() {
 }
 
 void TRecordPane::setTimeSeparator(QChar separator) {
-    m_timeSeparator = separator;
+    m_clock.setTimeSeparator(separator);
     setColumnWidths(dockedColumnWidths());
 }
 
 std::array<int, recordFieldCount> TRecordPane::dockedColumnWidths() const {
-    return recordColumnWidthsFor(*DBGrid1, recordColumnWidths, m_timeSeparator);
+    return recordColumnWidthsFor(*DBGrid1, recordColumnWidths, m_clock.timeSeparator());
 }
 
 std::array<int, recordFieldCount> TRecordPane::detachedColumnWidths() const {
-    return recordColumnWidthsFor(*DBGrid1, recordDetachedColumnWidths, m_timeSeparator);
+    return recordColumnWidthsFor(*DBGrid1, recordDetachedColumnWidths, m_clock.timeSeparator());
 }
 
 void TRecordPane::setColumnWidths(const std::array<int, recordFieldCount>& widths) {
@@ -166,8 +165,7 @@ void TRecordPane::showCurrentRow(int row) {
 }
 
 void TRecordPane::appendRecord(const MeterReading& reading) {
-    const RecordValues row = appendRecordRow(
-        cds1, recordRowTexts(reading, QDateTime::currentDateTime(), m_timeSeparator));
+    const RecordValues row = appendRecordRow(cds1, recordRowTexts(reading, &m_clock));
     if (m_journal) {
         m_journal->append(row);
     }

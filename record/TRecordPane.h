@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MeterReading.h"
+#include "RecordClock.h"
 #include "RecordFields.h"
 #include "TRecordFileJob.h"
 
@@ -122,7 +123,7 @@ private:
     std::function<void(const QString&)> m_error;
     std::function<QString()> m_saveDialog;
     std::function<QString()> m_openDialog;
-    QChar m_timeSeparator;
+    RecordClock m_clock{u':'};
     int m_fileProgressDelay = TRecordFileJob::defaultShowAfterMs;
     std::function<void(qint64)> m_openChunkHook;
     RecordJournal* m_journal = nullptr;

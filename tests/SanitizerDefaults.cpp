@@ -3,3 +3,14 @@
 // the process. Without the sanitizer this function is never called.
 extern "C" const char* __lsan_default_suppressions();
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+// Under ThreadSanitizer, Qt is not built with the sanitizer: its own locks (the event
+// queue's futex mutex, the thread pool's queue that image conversion uses) are
+// invisible, so the memory Qt moves, allocates and frees under them looks like races.
+// Only what Qt Core and Qt Gui do through the sanitizer's interceptors is left out;
+// every access of our own code stays checked, so a report that touches it fails the test.
+extern "C" const char* __tsan_default_suppressions();
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libQt6Core.so.6\n"
+           "called_from_lib:libQt6Gui.so.6\n";
+}

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <system_error>
 
 namespace {
@@ -247,10 +248,12 @@ TEST_F(ConnectionTest, ADeliveryDuringTheUnplugMessageDoesNotRestartTheWatchdog)
     createWindow(300);
     click();
     ASSERT_TRUE(window->CP21101->Connected());
-    int disconnects = 0;
+    // Shared, not a reference: the window outlives this body and disconnects again when
+    // the fixture destroys it.
+    const auto disconnects = std::make_shared<int>(0);
     const TNotifyEvent original = window->CP21101->OnDisconnect;
-    window->CP21101->OnDisconnect = [&disconnects, original](QObject* sender) {
-        ++disconnects;
+    window->CP21101->OnDisconnect = [disconnects, original](QObject* sender) {
+        ++*disconnects;
         original(sender);
     };
     bool watchdogAfterDelivery = true;
@@ -270,7 +273,7 @@ TEST_F(ConnectionTest, ADeliveryDuringTheUnplugMessageDoesNotRestartTheWatchdog)
     EXPECT_FALSE(watchdogAfterDelivery);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown[0].text.contains(noDevice));
-    EXPECT_EQ(disconnects, 1);
+    EXPECT_EQ(*disconnects, 1);
     expectDisconnectedState();
     // The next connection's deliveries restart the watchdog again.
     ASSERT_EQ(sim.addBridge("SIM0002"), 0);

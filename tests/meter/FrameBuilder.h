@@ -3,6 +3,7 @@
 #include "FrameDecoder.h"
 
 #include <cstdint>
+#include <random>
 #include <vector>
 
 // Builds the bytes of meter frames for tests.
@@ -61,4 +62,19 @@ inline FramePayload numberedPayload(int n) {
     f.primaryCount = n & 0xFFFF;
     f.primaryPoint = 0;
     return makePayload(f);
+}
+
+// A stream of frames with random counts and decimal points, the same for a given seed.
+inline std::vector<std::uint8_t> randomFrameStream(int frames, unsigned seed = 1) {
+    std::mt19937 rng(seed);
+    std::vector<std::uint8_t> out;
+    out.reserve(static_cast<std::size_t>(frames) * frameSize);
+    for (int i = 0; i < frames; ++i) {
+        FrameFields f;
+        f.primaryCount = static_cast<int>(rng() % 20000);
+        f.secondaryCount = static_cast<int>(rng() % 2000);
+        f.primaryPoint = static_cast<int>(rng() % 5);
+        appendFrame(&out, makePayload(f));
+    }
+    return out;
 }
