@@ -67,14 +67,16 @@ void paintRecordReportPage(QPainter& painter, const RecordReport& report, int pa
         painter.setFont(item.pointSize == rl::titlePointSize ? titleFont : textFont);
         QRectF textBox = item.framed ? box.adjusted(padX, padY, -padX, -padY) : box;
         Qt::Alignment alignment = item.alignment;
+        int flags = Qt::TextSingleLine;
         // A free text wider than its box (a long date format) grows to the left rather
-        // than into the item on its right.
+        // than into the item on its right, drawn whole (a text rectangle clips).
         if (!item.framed && (alignment & Qt::AlignLeft) &&
             painter.fontMetrics().horizontalAdvance(item.text) > textBox.width()) {
             alignment = (alignment & ~Qt::AlignHorizontal_Mask) | Qt::AlignRight;
             textBox.setRight(textBox.right() - 2 * padX);
+            flags |= Qt::TextDontClip;
         }
-        painter.drawText(textBox, static_cast<int>(alignment) | Qt::TextSingleLine, item.text);
+        painter.drawText(textBox, static_cast<int>(alignment) | flags, item.text);
     }
     painter.restore();
 }

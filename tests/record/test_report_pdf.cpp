@@ -7,9 +7,12 @@
 #include "ReportTestSupport.h"
 
 #include <QDir>
+#include <QPainter>
+#include <QImage>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <ostream>
 
 namespace {
@@ -109,6 +112,35 @@ TEST(ReportPdfFile, ALongDateDoesNotRunIntoTheTime) {
     const QStringList lines = pdfPageLines(file, 1);
     ASSERT_GE(lines.size(), 2);
     EXPECT_EQ(words(lines[1]), (QStringList{"12", "Dec", "2026", "09:07"}));
+}
+
+// The same long date on the page itself: drawn whole, its first digit left of its box
+// rather than cut off at the box's edge.
+TEST(ReportPdfFile, ALongDateIsDrawnWholeLeftOfItsBox) {
+    reportTestApp();
+    RecordTable table;
+    const RecordReport report(table, QLocale::c(), QDateTime(QDate(2026, 12, 12), QTime(9, 7)));
+    const double pxPerMm = 8;
+    QImage page(qRound(reportlayout::paperWidth * pxPerMm),
+                qRound(reportlayout::paperHeight * pxPerMm), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    paintRecordReportPage(painter, report, 1, QRectF(QPointF(0, 0), QSizeF(page.size())));
+    painter.end();
+    const std::vector<ReportText> items = report.pageItems(1);
+    const auto date = std::find_if(items.begin(), items.end(), [](const ReportText& t) {
+        return t.text == QStringLiteral("12 Dec 2026");
+    });
+    ASSERT_NE(date, items.end());
+    const QRect box = QRectF(date->rect.topLeft() * pxPerMm, date->rect.size() * pxPerMm)
+                          .toAlignedRect();
+    int inkLeftOfBox = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left() - qRound(6 * pxPerMm); x < box.left(); ++x) {
+            inkLeftOfBox += qGray(page.pixel(x, y)) < 128 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inkLeftOfBox, 0) << "the date's first digit is cut off at its box";
 }
 
 TEST(ReportPdfFile, ACancelledExportLeavesNoPartialFileAndKeepsTheOldOne) {
