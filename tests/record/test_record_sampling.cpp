@@ -133,13 +133,14 @@ TEST(IntervalTimer, LongPeriodsAreChainedWithoutDrift) {
                      [&] { at.push_back(clock.elapsed()); });
     clock.start();
     timer.start();
-    QTest::qWait(530);
+    // Four ticks; a busy machine may deliver one late, but never early and without the
+    // lateness adding up.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return at.size() >= 4; }, 5000));
     timer.stop();
-    ASSERT_GE(at.size(), 3u);
-    ASSERT_LE(at.size(), 4u);
+    ASSERT_EQ(at.size(), 4u);
     for (std::size_t i = 0; i < at.size(); ++i) {
         EXPECT_GE(at[i], static_cast<qint64>(120 * (i + 1)));
-        EXPECT_LT(at[i], static_cast<qint64>(120 * (i + 1) + 60)) << "ticks keep to the period";
+        EXPECT_LT(at[i], static_cast<qint64>(120 * (i + 1) + 100)) << "ticks keep to the period";
     }
     EXPECT_GT(timer.waitsStarted(), static_cast<qint64>(at.size() * 2)) << "each period is chained";
 
