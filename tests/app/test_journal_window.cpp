@@ -10,13 +10,16 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,27 +46,70 @@ protected:
     // Runs a window in a child process that records rows from the simulated bridge, and
     // kills it (SIGKILL) once they are in its journal. The rows it had recorded.
     static QStringList recordAndKill(int rows) {
-        QProcess child;
-        child.start(QStringLiteral(VELOR_JOURNAL_WINDOW_CHILD), {QString::number(rows)});
-        QStringList recorded;
-        for (;;) {
-            while (!child.canReadLine()) {
-                if (!child.waitForReadyRead(30000)) {
-                    ADD_FAILURE() << "the window did not get ready: "
-                                  << child.readAllStandardError().toStdString();
-                    return recorded;
+        // A plain fork and exec: the thread sanitizer keeps following this process's locks
+        // after it, which it does not after Qt's own way of starting a process.
+        int out[2];
+        if (::pipe(out) != 0) {
+            ADD_FAILURE() << "no pipe for the child window";
+            return {};
+        }
+        const QByteArray program = QByteArrayLiteral(VELOR_JOURNAL_WINDOW_CHILD);
+        const QByteArray count = QByteArray::number(rows);
+        char* argv[] = {const_cast<char*>(program.constData()),
+                        const_cast<char*>(count.constData()), nullptr};
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            ::close(out[0]);
+            ::close(out[1]);
+            ::execv(argv[0], argv);
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        if (pid < 0) {
+            ::close(out[0]);
+            ADD_FAILURE() << "the child window cannot be started";
+            return {};
+        }
+        QByteArray pending;
+        // One line of the child's output; false when none comes within 30 s.
+        const auto readLine = [&](QByteArray& line) {
+            for (;;) {
+                const qsizetype end = pending.indexOf('\n');
+                if (end >= 0) {
+                    line = pending.left(end);
+                    pending.remove(0, end + 1);
+                    return true;
                 }
+                pollfd ready{out[0], POLLIN, 0};
+                char buffer[4096];
+                if (::poll(&ready, 1, 30000) <= 0) {
+                    return false;
+                }
+                const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+                if (n <= 0) {
+                    return false;
+                }
+                pending.append(buffer, n);
             }
-            const QString line = QString::fromUtf8(child.readLine()).chopped(1);
-            if (line == u"ready") {
+        };
+        QStringList recorded;
+        QByteArray line;
+        bool ready = false;
+        while (readLine(line)) {
+            if (line == "ready") {
+                ready = true;
                 break;
             }
-            EXPECT_TRUE(line.startsWith(u"row ")) << line.toStdString();
-            recorded << line.mid(4);
+            EXPECT_TRUE(line.startsWith("row ")) << line.toStdString();
+            recorded << QString::fromUtf8(line.mid(4));
         }
-        ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
-        child.waitForFinished();
-        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+        EXPECT_TRUE(ready) << "the window did not get ready";
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ::close(out[0]);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
         return recorded;
     }
 
