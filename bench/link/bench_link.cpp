@@ -2,6 +2,7 @@
 // bridge (the scripted library: the link's own cost; the simulated bridge: with a
 // library behind it), and the time from a read returning bytes to OnReceiveData
 // running on the GUI thread, median and worst.
+#include "LatencyCounters.h"
 #include "ManualDeviceWatcher.h"
 #include "ScriptedControl.h"
 #include "SimControl.h"
@@ -13,9 +14,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -99,12 +100,7 @@ void BM_ReadToReceiveDataLatency(benchmark::State& state) {
         loop.exec();
     }
     link->Disconnect();
-    std::sort(latenciesUs.begin(), latenciesUs.end());
-    if (!latenciesUs.empty()) {
-        state.counters["median_us"] = latenciesUs[latenciesUs.size() / 2];
-        state.counters["p99_us"] = latenciesUs[latenciesUs.size() * 99 / 100];
-        state.counters["worst_us"] = latenciesUs.back();
-    }
+    setLatencyCounters(state, std::move(latenciesUs));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // port with nothing arriving (a meter switched off), and the time from bytes written
 // into the terminal's other side to OnReceiveData running on the GUI thread, median
 // and worst. The USB link's figures (bench_link) are the baseline.
+#include "LatencyCounters.h"
 #include "PseudoTerminal.h"
 #include "uCComm.h"
 
@@ -11,9 +12,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -69,12 +70,7 @@ void BM_WriteToReceiveDataLatency(benchmark::State& state) {
         loop.exec();
     }
     comm.Close();
-    std::sort(latenciesUs.begin(), latenciesUs.end());
-    if (!latenciesUs.empty()) {
-        state.counters["median_us"] = latenciesUs[latenciesUs.size() / 2];
-        state.counters["p99_us"] = latenciesUs[latenciesUs.size() * 99 / 100];
-        state.counters["worst_us"] = latenciesUs.back();
-    }
+    setLatencyCounters(state, std::move(latenciesUs));
 }
 
 } // namespace

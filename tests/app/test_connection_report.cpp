@@ -12,7 +12,6 @@
 #include "TReportPreview.h"
 #include "uCP2110.h"
 
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -23,18 +22,6 @@
 #include <stdexcept>
 
 namespace {
-
-template <typename Pred> bool waitFor(Pred pred, int timeoutMs = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > timeoutMs) {
-            return false;
-        }
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 // Runs action on the first visible top-level widget of type W once a modal loop shows it.
 template <typename W> void onNextModal(std::function<void(W&)> action) {
