@@ -90,7 +90,10 @@ int runReportCommand(int argc, char** argv) {
                      qPrintable(written.error));
         return 1;
     }
-    std::fprintf(stderr, "velor-cli: %d rows on %d pages written to %s\n", table.rowCount(),
-                 report.pageCount(), qPrintable(output));
+    const int rows = table.rowCount();
+    const int pages = report.pageCount();
+    std::fprintf(stderr, "velor-cli: %d %s on %d %s written to %s\n", rows,
+                 rows == 1 ? "row" : "rows", pages, pages == 1 ? "page" : "pages",
+                 qPrintable(output));
     return 0;
 }

@@ -231,6 +231,28 @@ TEST(ReportCli, MakesTheSameReportFromEveryRecordFileForm) {
     }
 }
 
+// The closing line counts in words that agree with their numbers.
+TEST(ReportCli, SaysHowManyRowsOnHowManyPages) {
+    QTemporaryDir dir;
+    const struct {
+        int rows;
+        const char* says;
+    } cases[] = {{0, "0 rows on 1 page"}, {1, "1 row on 1 page"}, {42, "42 rows on 2 pages"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        RecordTable table;
+        fillReportRows(table, c.rows);
+        const QString input = dir.filePath(QStringLiteral("rows%1.txt").arg(c.rows));
+        ASSERT_TRUE(saveRecordFile(table, input).ok);
+        const QString pdf = input + QStringLiteral(".pdf");
+        const CliRun run = runCli({QStringLiteral("report"), input, QStringLiteral("--pdf"), pdf});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(cliLines(run.err),
+                  QStringList{QStringLiteral("velor-cli: %1 written to %2")
+                                  .arg(QString::fromLatin1(c.says), pdf)});
+    }
+}
+
 TEST(ReportCli, UnreadableInputOrUnwritableOutputFailsWithOneLine) {
     QTemporaryDir dir;
     const QString good = dir.filePath(QStringLiteral("good.txt"));
