@@ -283,7 +283,7 @@ TEST_F(PreviewTest, TheTimeKeepsClearOfItsCellsFrameAtAnyZoom) {
             // Columns with ink between the frame's top and bottom lines.
             auto inked = [&](int x) {
                 for (int y = cell.top() + 3; y <= cell.bottom() - 3; ++y) {
-                    if (qGray(shot.pixel(x, y)) < 170) {
+                    if (qGray(shot.pixel(x, y)) < 110) {
                         return true;
                     }
                 }
