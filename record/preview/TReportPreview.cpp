@@ -20,8 +20,8 @@
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QSpinBox>
-#include <QSplitter>
 #include <QToolBar>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -70,18 +70,18 @@ TReportPreview::TReportPreview(const RecordReport& report, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
-    m_thumbnails = new TReportThumbnails(splitter);
-    m_view = new TReportPageView(splitter);
-    splitter->addWidget(m_thumbnails);
-    splitter->addWidget(m_view);
-    splitter->setStretchFactor(1, 1);
-    splitter->setChildrenCollapsible(false);
+    // The page list as wide as its pages, the pages themselves beside it.
+    auto* pagesRow = new QHBoxLayout;
+    pagesRow->setSpacing(0);
+    m_thumbnails = new TReportThumbnails(this);
+    m_view = new TReportPageView(this);
+    pagesRow->addWidget(m_thumbnails);
+    pagesRow->addWidget(m_view, 1);
     createToolBar();
     createFindBar();
     layout->addWidget(toolBar);
     layout->addWidget(tbFind);
-    layout->addWidget(splitter, 1);
+    layout->addLayout(pagesRow, 1);
     m_view->setReport(&m_report);
     m_thumbnails->setReport(&m_report);
     connect(m_view, &TReportPageView::currentPageChanged, this, &TReportPreview::showPage);

@@ -119,7 +119,8 @@ TReportThumbnails::TReportThumbnails(QWidget* parent) : QListView(parent) {
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setBackgroundRole(QPalette::Dark);
-    setFixedWidth(m_delegate->sizeHint({}, {}).width() + 2 * frameWidth() + 20);
+    setFixedWidth(m_delegate->sizeHint({}, {}).width() + 2 * frameWidth() +
+                  style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
     // A page chosen by a click or the keys; not one selected to follow the preview.
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& index) {
