@@ -52,12 +52,12 @@ TReportPageSetup::TReportPageSetup(const ReportPageSetup& setup, QWidget* parent
     for (QPageSize::PageSizeId id : papers) {
         const QPageSize size(id);
         const QSizeF mm = size.size(QPageSize::Millimeter);
-        cbbPaper->addItem(QStringLiteral("%1 (%2 × %3 mm)")
-                              .arg(size.name())
-                              .arg(mm.width(), 0, 'f', mm.width() == std::floor(mm.width()) ? 0 : 1)
-                              .arg(mm.height(), 0, 'f',
-                                   mm.height() == std::floor(mm.height()) ? 0 : 1),
-                          mm);
+        cbbPaper->addItem(
+            QStringLiteral("%1 (%2 × %3 mm)")
+                .arg(size.name())
+                .arg(mm.width(), 0, 'f', mm.width() == std::floor(mm.width()) ? 0 : 1)
+                .arg(mm.height(), 0, 'f', mm.height() == std::floor(mm.height()) ? 0 : 1),
+            mm);
         if (samePaper(mm, current)) {
             chosen = cbbPaper->count() - 1;
         }

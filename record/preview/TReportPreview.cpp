@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -21,7 +22,6 @@
 #include <QProgressDialog>
 #include <QSpinBox>
 #include <QToolBar>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -85,8 +85,7 @@ TReportPreview::TReportPreview(const RecordReport& report, QWidget* parent)
     m_view->setReport(&m_report);
     m_thumbnails->setReport(&m_report);
     connect(m_view, &TReportPageView::currentPageChanged, this, &TReportPreview::showPage);
-    connect(m_thumbnails, &TReportThumbnails::pageChosen, m_view,
-            &TReportPageView::setCurrentPage);
+    connect(m_thumbnails, &TReportThumbnails::pageChosen, m_view, &TReportPageView::setCurrentPage);
     connect(m_view, &TReportPageView::zoomChanged, this, &TReportPreview::showZoom);
     showPage(m_view->currentPage());
     showZoom(m_view->zoomFactor());
@@ -389,9 +388,9 @@ void TReportPreview::printReport() {
         fail(QStringLiteral("The report is %1 mm wide and does not fit on %2 paper %3. "
                             "Choose a larger paper or Landscape.")
                  .arg(reportlayout::bandWidth)
-                 .arg(target.pageLayout().pageSize().name(),
-                      chosen.landscape ? QStringLiteral("in landscape")
-                                       : QStringLiteral("upright")));
+                 .arg(target.pageLayout().pageSize().name(), chosen.landscape
+                                                                 ? QStringLiteral("in landscape")
+                                                                 : QStringLiteral("upright")));
         return;
     }
     target.setPageLayout(reportPageLayout(m_report.pageSetup()));

@@ -46,7 +46,8 @@ int ReportPrintRun::pageAt(int index) const {
 
 RecordReport::RecordReport(const RecordTable& table, const QLocale& locale,
                            const QDateTime& builtAt, const ReportPageSetup& setup)
-    : m_table(&table), m_rowCount(table.rowCount()), m_setup(setup.fits() ? setup : ReportPageSetup{}),
+    : m_table(&table), m_rowCount(table.rowCount()),
+      m_setup(setup.fits() ? setup : ReportPageSetup{}),
       m_dateText(locale.toString(builtAt.date(), QLocale::ShortFormat)),
       m_timeText(twoDigits(builtAt.time().hour()) + localeTimeSeparator(locale) +
                  twoDigits(builtAt.time().minute())) {}

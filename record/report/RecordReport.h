@@ -41,8 +41,8 @@ inline constexpr double cellPadding = 0.5;
 
 // Data lines that fit between the column titles and the footer of a page of the given
 // height with the given top and bottom margins.
-constexpr int dataLinesBelow(double bandsAbove, double height = paperHeight,
-                             double top = marginTop, double bottom = marginBottom) {
+constexpr int dataLinesBelow(double bandsAbove, double height = paperHeight, double top = marginTop,
+                             double bottom = marginBottom) {
     const double room = height - top - bottom - bandsAbove - footerBandHeight;
     // A band that ends exactly at the footer still fits (0.1 µm against rounding).
     return room < dataBandHeight ? 0 : static_cast<int>((room + 1e-4) / dataBandHeight);

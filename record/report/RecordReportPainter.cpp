@@ -41,8 +41,8 @@ QFont reportFont(double pointSize, const QPaintDevice* device) {
 }
 
 QRectF atLayoutScale(const QRectF& mm) {
-    return QRectF(mm.left() * layoutPxPerMm, mm.top() * layoutPxPerMm,
-                  mm.width() * layoutPxPerMm, mm.height() * layoutPxPerMm);
+    return QRectF(mm.left() * layoutPxPerMm, mm.top() * layoutPxPerMm, mm.width() * layoutPxPerMm,
+                  mm.height() * layoutPxPerMm);
 }
 
 } // namespace
@@ -114,8 +114,8 @@ QRectF reportPaperRect(const QPagedPaintDevice& device, const ReportPageSetup& s
     // The painter's origin is the paintable area's corner; the paper starts above and
     // left of it by the margins. A device whose paper is smaller than the report's gets
     // the page scaled down to fit rather than cut off.
-    const double scale = std::min(
-        {full.width() / setup.width(), full.height() / setup.height(), dpi / 25.4});
+    const double scale =
+        std::min({full.width() / setup.width(), full.height() / setup.height(), dpi / 25.4});
     return QRectF(full.left() - paint.left(), full.top() - paint.top(), setup.width() * scale,
                   setup.height() * scale);
 }

@@ -79,8 +79,8 @@ std::pair<int, int> ReportSearch::pageMatches(const RecordReport& report, int pa
     }
     const auto begin =
         std::lower_bound(m_matches.begin(), m_matches.end(), ReportMatch{rows.first, aNO});
-    const auto end = std::lower_bound(begin, m_matches.end(),
-                                      ReportMatch{rows.first + rows.count, aNO});
+    const auto end =
+        std::lower_bound(begin, m_matches.end(), ReportMatch{rows.first + rows.count, aNO});
     return {static_cast<int>(begin - m_matches.begin()), static_cast<int>(end - begin)};
 }
 

@@ -5,10 +5,10 @@
 #include <QApplication>
 #include <QImage>
 #include <QProcess>
-#include <QTimer>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 

@@ -124,8 +124,7 @@ TEST_F(PreviewFind, ThePageListPaintsOnlyThePagesInViewAndChoosesThePageClicked)
     // The last page: the list follows the preview.
     preview->actLast->trigger();
     EXPECT_EQ(list.currentPage(), 2273);
-    EXPECT_TRUE(list.viewport()->rect().intersects(
-        list.visualRect(list.model()->index(2272, 0))));
+    EXPECT_TRUE(list.viewport()->rect().intersects(list.visualRect(list.model()->index(2272, 0))));
     // A page clicked in the list is the preview's page.
     const QModelIndex above = list.model()->index(2270, 0);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(above).center());

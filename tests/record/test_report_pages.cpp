@@ -31,8 +31,8 @@ class WarningLog {
 public:
     WarningLog() {
         s_lines.clear();
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&,
-                                               const QString& text) { s_lines << text; });
+        m_previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { s_lines << text; });
     }
     ~WarningLog() { qInstallMessageHandler(m_previous); }
     const QStringList& lines() const { return s_lines; }
@@ -72,7 +72,8 @@ protected:
     QImage shownPage(double* mmPerPx) {
         view().setZoomMode(TReportPageView::ZoomMode::WholePage);
         view().setCurrentPage(1);
-        const QImage shot = view().viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shot =
+            view().viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QRect page = view().pageRect(1);
         *mmPerPx = preview->report().pageSetup().width() / page.width();
         return shot.copy(page);
@@ -144,10 +145,10 @@ TEST_P(PreviewSetup, PageSetupLaysOutThePreviewAndThePrintAlike) {
 
 INSTANTIATE_TEST_SUITE_P(
     Report, PreviewSetup,
-    ::testing::Values(
-        SetupDialogCase{"A4Landscape", 0, true, 20, 10, 10, 26, "842 x 595 pts (A4)"},
-        SetupDialogCase{"A4Margins", 0, false, 0, 30, 20, 36, "595 x 842 pts (A4)"},
-        SetupDialogCase{"LetterLandscape", 1, true, 40, 10, 10, 27, "792 x 612 pts (letter)"}),
+    ::testing::Values(SetupDialogCase{"A4Landscape", 0, true, 20, 10, 10, 26, "842 x 595 pts (A4)"},
+                      SetupDialogCase{"A4Margins", 0, false, 0, 30, 20, 36, "595 x 842 pts (A4)"},
+                      SetupDialogCase{"LetterLandscape", 1, true, 40, 10, 10, 27,
+                                      "792 x 612 pts (letter)"}),
     [](const ::testing::TestParamInfo<SetupDialogCase>& p) { return p.param.what; });
 
 // The window offers only settings that fit: the left margin stops where the bands reach

@@ -166,14 +166,13 @@ TEST_P(ReportFind, FindsEveryCellContainingTheTextIgnoringCase) {
     EXPECT_EQ(search.matchCount(), c.count);
     EXPECT_EQ(search.pageCount(report), c.pages);
     ASSERT_GE(search.matches().size(), c.firstMatches.size());
-    EXPECT_TRUE(std::equal(c.firstMatches.begin(), c.firstMatches.end(),
-                           search.matches().begin()));
+    EXPECT_TRUE(std::equal(c.firstMatches.begin(), c.firstMatches.end(), search.matches().begin()));
     EXPECT_TRUE(std::is_sorted(search.matches().begin(), search.matches().end()));
     // The pages with matches, counted again from the cells' places.
     std::set<int> pages;
     for (const ReportMatch& m : search.matches()) {
-        EXPECT_TRUE(report.cellText(m.row, m.field).contains(QString::fromUtf8(c.text),
-                                                              Qt::CaseInsensitive));
+        EXPECT_TRUE(report.cellText(m.row, m.field)
+                        .contains(QString::fromUtf8(c.text), Qt::CaseInsensitive));
         pages.insert(report.cellPlace(m.row, m.field).page);
     }
     for (int page = 1; page <= report.pageCount(); ++page) {
@@ -189,8 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"7", {{6, aNO}, {6, aTime}, {6, aMValue}, {6, aSValue}, {16, aNO}}, 116, 5},
         FindCase{"V123", {{122, aMValue}}, 1, 1},
         FindCase{"10:05:", {{4, aTime}, {64, aTime}, {124, aTime}, {184, aTime}}, 4, 4},
-        FindCase{"1khz", {{0, aFreq}, {2, aFreq}}, 100, 5},
-        FindCase{"none such", {}, 0, 0},
+        FindCase{"1khz", {{0, aFreq}, {2, aFreq}}, 100, 5}, FindCase{"none such", {}, 0, 0},
         FindCase{"", {}, 0, 0}));
 
 TEST(ReportFind, PagesFollowTheReportsPageSetup) {
