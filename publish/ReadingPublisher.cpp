@@ -348,12 +348,13 @@ int ReadingPublisher::finish() {
     const QString dir = m_spool.directory();
     m_spool.close();
     m_pending.store(left);
-    if (left == 0) {
+    if (left == 0 && !refusedNow) {
         tell(QStringLiteral("the MQTT broker %1 acknowledged every reading")
                  .arg(m_client->brokerName()));
-    } else {
-        tell(QStringLiteral("%1 stay in the spool %2 for the next run%3")
-                 .arg(readingsText(left), dir,
+    } else if (left > 0) {
+        tell(QStringLiteral("%1 %2 in the spool %3 for the next run%4")
+                 .arg(readingsText(left), left == 1 ? QStringLiteral("stays") : QStringLiteral("stay"),
+                      dir,
                       refusedNow ? QString()
                                  : QStringLiteral(" (not acknowledged by the MQTT broker %1 "
                                                   "within %2 s)")

@@ -43,8 +43,10 @@ public:
     }
     // Reads what was printed so far.
     void poll(int waitMs = 0) {
-        if (waitMs > 0) {
-            m_process.waitForReadyRead(waitMs);
+        // Without an event loop the process's pipes are read only in these waits.
+        if (m_process.waitForReadyRead(qMax(waitMs, 1))) {
+            while (m_process.waitForReadyRead(1)) {
+            }
         }
         while (m_process.canReadLine()) {
             const QString line = QString::fromUtf8(m_process.readLine()).chopped(1);

@@ -22,6 +22,7 @@
 #include <functional>
 #include <mutex>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -75,7 +76,11 @@ public:
         : m_port(freePort()) {
         QFile conf(m_dir.filePath("mosquitto.conf"));
         conf.open(QIODevice::WriteOnly);
-        conf.write(QStringLiteral("per_listener_settings false\n"
+        // Started as root, the broker would become the user mosquitto, which may not read
+        // the scratch folder: it stays the user who runs the test.
+        const passwd* me = ::getpwuid(::getuid());
+        conf.write(QStringLiteral("user %4\n"
+                                  "per_listener_settings false\n"
                                   "listener %1 127.0.0.1\n"
                                   "allow_anonymous %2\n"
                                   "persistence true\n"
@@ -86,6 +91,7 @@ public:
                        .arg(m_port)
                        .arg(anonymous ? "true" : "false")
                        .arg(m_dir.path())
+                       .arg(QString::fromLocal8Bit(me ? me->pw_name : "root"))
                        .toUtf8() +
                    extraConfig.replace(QStringLiteral("%DIR%"), m_dir.path()).toUtf8());
     }
@@ -104,7 +110,8 @@ public:
             return false;
         }
         const int p = readyPort ? readyPort : m_port;
-        return waitFor([&] { return portAccepts(p); }, 20000);
+        return waitFor([&] { return m_process.state() == QProcess::Running && portAccepts(p); },
+                       20000);
     }
     // SIGTERM: the broker saves its persistence and ends.
     void stop() {
@@ -117,10 +124,11 @@ public:
             m_process.waitForFinished();
         }
     }
-    QString log() const {
+    // The broker's log, and what it said before it had one.
+    QString log() {
         QFile f(m_dir.filePath("broker.log"));
         f.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(f.readAll());
+        return QString::fromUtf8(m_process.readAll() + f.readAll());
     }
     // A password file with one user, made by the broker's own tool.
     QString passwordFile(const QString& user, const QString& password) {
