@@ -9,7 +9,7 @@ namespace {
 constexpr int keepAliveSeconds = 30;
 // Messages sent and not yet acknowledged: enough to keep a loopback link busy while a
 // backlog is replayed.
-constexpr unsigned maxInflight = 1000;
+constexpr unsigned maxInflight = 64;
 
 void initLibrary() {
     static std::once_flag once;
@@ -150,6 +150,9 @@ void MqttClient::onConnect(mosquitto* mosq, void* self, int rc) {
                            .arg(client->brokerName(), connackText(rc)));
         return;
     }
+    // libmosquitto formats a log line for every packet while a log callback is set; it is
+    // needed only while connecting (the TLS failures).
+    mosquitto_log_callback_set(mosq, nullptr);
     static const char online[] = "online";
     mosquitto_publish(mosq, nullptr, client->m_statusTopic.c_str(), int(sizeof online - 1),
                       online, 1, true);
@@ -159,8 +162,9 @@ void MqttClient::onConnect(mosquitto* mosq, void* self, int rc) {
     }
 }
 
-void MqttClient::onDisconnect(mosquitto*, void* self, int rc) {
+void MqttClient::onDisconnect(mosquitto* mosq, void* self, int rc) {
     auto* client = static_cast<MqttClient*>(self);
+    mosquitto_log_callback_set(mosq, &MqttClient::onLog);
     // Failed attempts to connect end here too; only a connection that was up is lost.
     if (client->m_connected.exchange(false) && client->m_events.disconnected) {
         client->m_events.disconnected(rc == 0 ? QString()

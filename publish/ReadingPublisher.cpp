@@ -14,7 +14,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Messages handed to libmosquitto and not yet acknowledged, at most.
-constexpr size_t window = 1000;
+constexpr size_t window = 64;
 // The cursor is written at most this often while acknowledgements stream in.
 constexpr auto cursorInterval = std::chrono::milliseconds(20);
 // Once every reading is acknowledged, a spool file larger than this is cut back.

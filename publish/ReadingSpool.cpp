@@ -4,30 +4,18 @@
 
 #include <QDir>
 
-#include <array>
 #include <cstring>
+
+#include <zlib.h>
 
 namespace {
 
 constexpr char magic[ReadingSpool::headerSize] = {'V', 'S', 'P', 'O', 'O', 'L', '1', '\n'};
 constexpr qint64 slotSize = 24;
+// Readings are handed out from blocks of this size.
+constexpr qint64 readAhead = 256 * 1024;
 // A reading is a JSON object of a few hundred bytes; a length past this is damage.
 constexpr quint32 maxPayload = 1 << 20;
-
-const std::array<quint32, 256>& crcTable() {
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> t{};
-        for (quint32 i = 0; i < 256; ++i) {
-            quint32 c = i;
-            for (int k = 0; k < 8; ++k) {
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            }
-            t[i] = c;
-        }
-        return t;
-    }();
-    return table;
-}
 
 void putU32(char* out, quint32 v) {
     for (int i = 0; i < 4; ++i) {
@@ -64,12 +52,8 @@ bool readExactly(QFile& file, qint64 pos, char* out, qint64 size) {
 } // namespace
 
 quint32 spoolCrc32(const char* data, qsizetype size) {
-    const auto& table = crcTable();
-    quint32 c = 0xFFFFFFFFu;
-    for (qsizetype i = 0; i < size; ++i) {
-        c = table[(c ^ static_cast<unsigned char>(data[i])) & 0xFF] ^ (c >> 8);
-    }
-    return c ^ 0xFFFFFFFFu;
+    return static_cast<quint32>(
+        ::crc32(0, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(size)));
 }
 
 ReadingSpool::ReadingSpool() = default;
@@ -151,6 +135,7 @@ void ReadingSpool::close() {
     m_cursorFile.close();
     m_lock.reset();
     m_end = m_synced = m_cursor = m_cursorWritten = m_readPos = m_pendingCount = 0;
+    m_buffer.clear();
     m_generation = 0;
 }
 
@@ -184,23 +169,42 @@ bool ReadingSpool::scan() {
     }
     qint64 pos = m_cursor;
     qint64 count = 0;
-    std::string payload;
-    char head[recordHeaderSize];
-    while (pos + recordHeaderSize <= size) {
-        if (!readExactly(m_reader, pos, head, recordHeaderSize)) {
+    bool readFailed = false;
+    std::string buffer;
+    qint64 bufferStart = pos;
+    // The bytes [pos, pos + bytes) from a block read ahead; null past the end.
+    const auto bytesAt = [&](qint64 bytes) -> const char* {
+        if (pos + bytes > size) {
+            return nullptr;
+        }
+        if (pos < bufferStart || pos + bytes > bufferStart + static_cast<qint64>(buffer.size())) {
+            const qint64 block = qMin(size - pos, qMax<qint64>(bytes, readAhead));
+            buffer.resize(static_cast<size_t>(block));
+            bufferStart = pos;
+            if (!readExactly(m_reader, pos, buffer.data(), block)) {
+                buffer.clear();
+                readFailed = true;
+                return nullptr;
+            }
+        }
+        return buffer.data() + (pos - bufferStart);
+    };
+    for (;;) {
+        const char* head = bytesAt(recordHeaderSize);
+        if (!head) {
             break;
         }
         const quint32 length = getU32(head);
-        if (length > maxPayload || pos + recordHeaderSize + length > size) {
-            break;
-        }
-        payload.resize(length);
-        if (m_reader.read(payload.data(), length) != length ||
-            spoolCrc32(payload.data(), length) != getU32(head + 4)) {
+        const quint32 crc = getU32(head + 4);
+        const char* record = length <= maxPayload ? bytesAt(recordHeaderSize + length) : nullptr;
+        if (!record || spoolCrc32(record + recordHeaderSize, length) != crc) {
             break;
         }
         pos += recordHeaderSize + length;
         ++count;
+    }
+    if (readFailed) {
+        return fail(QStringLiteral("cannot read"), m_reader);
     }
     if (pos < size) {
         // A reading cut short by a crash or a power cut, and nothing whole after it.
@@ -274,18 +278,33 @@ qint64 ReadingSpool::fileSize() const {
     return m_end;
 }
 
+// Reads ahead in blocks: the file below m_synced only changes when compact() empties it.
 bool ReadingSpool::next(std::string* payload, qint64* endOffset) {
-    char head[recordHeaderSize];
-    if (m_readPos + recordHeaderSize > m_synced ||
-        !readExactly(m_reader, m_readPos, head, recordHeaderSize)) {
+    const auto have = [&](qint64 bytes) {
+        if (m_readPos + bytes > m_synced) {
+            return false;
+        }
+        if (m_readPos >= m_bufferStart &&
+            m_readPos + bytes <= m_bufferStart + static_cast<qint64>(m_buffer.size())) {
+            return true;
+        }
+        const qint64 size = qMin(m_synced - m_readPos, qMax<qint64>(bytes, readAhead));
+        m_buffer.resize(static_cast<size_t>(size));
+        m_bufferStart = m_readPos;
+        if (!readExactly(m_reader, m_readPos, m_buffer.data(), size)) {
+            m_buffer.clear();
+            return false;
+        }
+        return true;
+    };
+    if (!have(recordHeaderSize)) {
         return false;
     }
-    const quint32 length = getU32(head);
-    payload->resize(length);
-    if (m_readPos + recordHeaderSize + length > m_synced ||
-        m_reader.read(payload->data(), length) != length) {
+    const quint32 length = getU32(m_buffer.data() + (m_readPos - m_bufferStart));
+    if (!have(recordHeaderSize + length)) {
         return false;
     }
+    payload->assign(m_buffer.data() + (m_readPos - m_bufferStart) + recordHeaderSize, length);
     m_readPos += recordHeaderSize + length;
     *endOffset = m_readPos;
     return true;
@@ -334,6 +353,7 @@ bool ReadingSpool::compact(qint64 thresholdBytes) {
     }
     m_end = m_synced = m_cursor = m_readPos = headerSize;
     m_pendingCount = 0;
+    m_buffer.clear();
     lock.unlock();
     return writeCursor();
 }

@@ -97,10 +97,12 @@ private:
     qint64 m_cursor = 0;        // first reading not acknowledged
     qint64 m_cursorWritten = 0; // the cursor as on disk
     qint64 m_readPos = 0;       // next reading to hand out
+    std::string m_buffer;       // the file from m_bufferStart, read ahead
+    qint64 m_bufferStart = 0;
     qint64 m_pendingCount = 0;  // readings from m_cursor to m_end
     quint64 m_generation = 0;
     QString m_error;
 };
 
-// CRC-32 (IEEE 802.3, as zlib computes it).
+// CRC-32 (IEEE 802.3), by zlib.
 quint32 spoolCrc32(const char* data, qsizetype size);

@@ -78,6 +78,15 @@ void BM_SpoolAppend(benchmark::State& state) {
 }
 BENCHMARK(BM_SpoolAppend)->Iterations(200000)->Unit(benchmark::kMicrosecond);
 
+// The checksum alone, its part of the above.
+void BM_SpoolCrc(benchmark::State& state) {
+    const std::string payload = samplePayload(7);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(spoolCrc32(payload.data(), static_cast<qsizetype>(payload.size())));
+    }
+}
+BENCHMARK(BM_SpoolCrc)->Unit(benchmark::kMicrosecond);
+
 // The whole of ReadingPublisher::add on the recording thread, with the broker connected:
 // the JSON object, the spool's write and waking the worker.
 void BM_PublisherAdd(benchmark::State& state) {
@@ -95,9 +104,7 @@ void BM_PublisherAdd(benchmark::State& state) {
     for (auto _ : state) {
         publisher.add(++seq, now, row, false);
     }
-    state.PauseTiming();
     publisher.finish();
-    state.ResumeTiming();
 }
 BENCHMARK(BM_PublisherAdd)->Iterations(100000)->Unit(benchmark::kMicrosecond);
 
@@ -178,7 +185,7 @@ void BM_ReplaySpooled(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ReplaySpooled)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaySpooled)->Iterations(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // Connected, nothing to send: the process's CPU time over 10 s, as a share of one core.
 void BM_IdleConnectedCpu(benchmark::State& state) {
