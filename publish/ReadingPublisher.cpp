@@ -210,6 +210,8 @@ void ReadingPublisher::run() {
         };
         if (m_spool.cursorDirty()) {
             m_wake.wait_for(lock, cursorInterval, ready);
+        } else if (m_syncFailed) {
+            m_wake.wait_for(lock, std::chrono::seconds(1), ready);
         } else if (!toldNoAnswer && !m_client->isConnected()) {
             m_wake.wait_until(lock, started + firstConnectGrace, ready);
         } else {
@@ -232,7 +234,7 @@ void ReadingPublisher::run() {
                                 "the spool")
                      .arg(m_client->brokerName()));
         }
-        if (appended) {
+        if (appended || m_syncFailed) {
             syncSpool();
         }
         takeAcks(acks);

@@ -310,10 +310,6 @@ bool ReadingSpool::next(std::string* payload, qint64* endOffset) {
     return true;
 }
 
-void ReadingSpool::rewind() {
-    m_readPos = m_cursor;
-}
-
 void ReadingSpool::acknowledge(qint64 endOffset, qint64 count) {
     std::lock_guard lock(m_mutex);
     if (endOffset > m_cursor && endOffset <= m_end) {

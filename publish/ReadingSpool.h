@@ -57,8 +57,6 @@ public:
     // The next reading not yet handed out, oldest first; false when there is none.
     // endOffset identifies it for acknowledge().
     bool next(std::string* payload, qint64* endOffset);
-    // Hands out again from the oldest reading not acknowledged (a new connection).
-    void rewind();
 
     // The broker has the readings up to endOffset (count of them); the cursor moves in
     // memory, and is made durable by writeCursor().

@@ -13,12 +13,15 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <set>
 
 using namespace mqtttest;
 
@@ -284,4 +287,53 @@ TEST(PublishBroker, TheUnitsCommandLineRecordsAndSpoolsInItsStateDirectory) {
     ASSERT_TRUE(waitFor([&] { return sub.on("/reading").size() >= 3; }, 20000));
     EXPECT_TRUE(QString::fromStdString(sub.on("/reading").front().topic)
                     .endsWith("/SIM0001/reading"));
+}
+
+// A long run: VELOR_SOAK_SECONDS of record --sim --mqtt while the broker is restarted every
+// VELOR_SOAK_RESTART_SECONDS (default 300); every recorded frame must arrive. Skipped
+// unless VELOR_SOAK_SECONDS is set.
+TEST(PublishBroker, SoakWithBrokerRestarts) {
+    const int seconds = qEnvironmentVariableIntValue("VELOR_SOAK_SECONDS");
+    if (seconds <= 0) {
+        GTEST_SKIP() << "set VELOR_SOAK_SECONDS to run the soak";
+    }
+    const int restartEvery = qEnvironmentVariableIsSet("VELOR_SOAK_RESTART_SECONDS")
+                                 ? qEnvironmentVariableIntValue("VELOR_SOAK_RESTART_SECONDS")
+                                 : 300;
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.start());
+    Subscriber sub(broker.port(), "soak/#");
+    ASSERT_TRUE(sub.waitSubscribed());
+    QTemporaryDir spool;
+    CliRecorder rec(QStringList{"--sim", "--seconds", QString::number(seconds), "--mqtt-timeout",
+                                "60"} +
+                    publishArgs(broker, "soak/m1", spool.path()));
+    QElapsedTimer clock;
+    clock.start();
+    int restarts = 0;
+    while (clock.elapsed() < qint64(seconds) * 1000 - 5000) {
+        rec.poll(1000);
+        if (clock.elapsed() >= qint64(restarts + 1) * restartEvery * 1000 &&
+            clock.elapsed() < qint64(seconds) * 1000 - 20000) {
+            broker.stop();
+            QThread::sleep(2);
+            ASSERT_TRUE(broker.start());
+            ++restarts;
+        }
+    }
+    ASSERT_EQ(rec.finish(seconds * 1000 + 120000), 0) << rec.err.toStdString();
+    const std::vector<qint64> printed = rec.numbers();
+    waitFor([&] {
+        const auto s = seqsBySession(payloads(sub.on("/reading")));
+        return s.size() == 1 && allArrivedInOrder(s.begin()->second, printed);
+    }, 60000);
+    const auto bySession = seqsBySession(payloads(sub.on("/reading")));
+    ASSERT_EQ(bySession.size(), 1u);
+    const std::vector<qint64>& arrived = bySession.begin()->second;
+    const size_t distinct = std::set<qint64>(arrived.begin(), arrived.end()).size();
+    std::printf("soak: %d s, %d broker restarts, %zu frames recorded, %zu distinct readings "
+                "received (%zu messages with duplicates)\n",
+                seconds, restarts, printed.size(), distinct, arrived.size());
+    EXPECT_EQ(distinct, printed.size());
+    EXPECT_TRUE(allArrivedInOrder(arrived, printed));
 }
