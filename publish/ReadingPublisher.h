@@ -27,8 +27,8 @@
 // same spool after a kill.
 //
 // Threads: add(), finish() and the destructor are called on the owner's thread; add()
-// forms the JSON object and appends it to the spool (one write, no sync), so a reading is
-// in the spool before its row is printed. A worker thread of the publisher's own syncs
+// forms the JSON object and appends it to the spool (one write, no sync), so a killed
+// process loses no reading that was recorded. A worker thread of the publisher's own syncs
 // the spool, publishes from it and moves the cursor;
 // libmosquitto's network thread (see MqttClient) only hands its events to the worker.
 // `say` is called on the worker or the network thread; `refused` on the owner's thread,

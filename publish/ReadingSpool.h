@@ -19,8 +19,8 @@
 //              valid slot of the higher generation holds, so a torn write leaves the other
 //   lock       held while a process uses the folder
 //
-// Readings are appended (written, not yet synced) on the recording thread before the row
-// is printed, so a killed process never loses a printed reading; they are made durable
+// Readings are appended (written, not yet synced) on the recording thread as they are
+// recorded, so a killed process loses none; they are made durable
 // (sync()) before they are handed out for publishing, oldest first. Acknowledged readings
 // only move the cursor; once every reading is acknowledged and the file has grown past a
 // threshold, it is cut back to its header. After a crash a reading cut short at the end of
