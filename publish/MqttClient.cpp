@@ -2,7 +2,7 @@
 
 #include <mosquitto.h>
 
-#include <mutex>
+#include <chrono>
 
 namespace {
 
@@ -65,7 +65,7 @@ bool MqttClient::start(QString* error) {
     mosquitto_int_option(m_mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
     mosquitto_int_option(m_mosq, MOSQ_OPT_TCP_NODELAY, 1);
     mosquitto_max_inflight_messages_set(m_mosq, maxInflight);
-    mosquitto_reconnect_delay_set(m_mosq, 1, 30, true);
+    mosquitto_threaded_set(m_mosq, true);
     mosquitto_connect_callback_set(m_mosq, &MqttClient::onConnect);
     mosquitto_disconnect_callback_set(m_mosq, &MqttClient::onDisconnect);
     mosquitto_publish_callback_set(m_mosq, &MqttClient::onPublish);
@@ -100,16 +100,7 @@ bool MqttClient::start(QString* error) {
             return false;
         }
     }
-    // A broker that cannot be reached now is tried again by the network loop.
-    mosquitto_connect_async(m_mosq, m_settings.host.toUtf8().constData(), m_settings.port,
-                            keepAliveSeconds);
-    const int rc = mosquitto_loop_start(m_mosq);
-    if (rc != MOSQ_ERR_SUCCESS) {
-        *error = QStringLiteral("cannot start the MQTT client: %1")
-                     .arg(QString::fromUtf8(mosquitto_strerror(rc)));
-        return false;
-    }
-    m_loopRunning = true;
+    m_loop = std::thread([this] { run(); });
     return true;
 }
 
@@ -128,13 +119,65 @@ int MqttClient::publishOffline() {
 }
 
 void MqttClient::stop() {
-    if (!m_loopRunning) {
+    if (!m_loop.joinable()) {
         return;
     }
+    {
+        std::lock_guard lock(m_stopMutex);
+        m_stopping.store(true);
+    }
+    // Connected, the loop sends DISCONNECT and sees the connection end.
     mosquitto_disconnect(m_mosq);
-    mosquitto_loop_stop(m_mosq, false);
-    m_loopRunning = false;
+    m_stopWake.notify_all();
+    m_loop.join();
     m_connected.store(false);
+}
+
+bool MqttClient::pause(int seconds) {
+    std::unique_lock lock(m_stopMutex);
+    return !m_stopWake.wait_for(lock, std::chrono::seconds(seconds),
+                                [this] { return m_stopping.load(); });
+}
+
+// Connects, runs the connection, and after it ended or could not be made waits 1 s, 2 s,
+// 4 s … up to 30 s before the next attempt.
+void MqttClient::run() {
+    using Clock = std::chrono::steady_clock;
+    const QByteArray host = m_settings.host.toUtf8();
+    int delay = 1;
+    bool first = true;
+    while (!m_stopping.load() && !m_refused.load()) {
+        mosquitto_log_callback_set(m_mosq, &MqttClient::onLog); // see onConnect
+        int rc = first ? mosquitto_connect_async(m_mosq, host.constData(), m_settings.port,
+                                                 keepAliveSeconds)
+                       : mosquitto_reconnect_async(m_mosq);
+        first = false;
+        Clock::time_point stopSeen{};
+        while (rc == MOSQ_ERR_SUCCESS && !m_refused.load()) {
+            if (m_stopping.load()) {
+                // Time to send DISCONNECT; a connection still being made is dropped.
+                if (stopSeen == Clock::time_point{}) {
+                    stopSeen = Clock::now();
+                }
+                if (!m_connected.load() || Clock::now() - stopSeen > std::chrono::seconds(2)) {
+                    break;
+                }
+            }
+            rc = mosquitto_loop(m_mosq, 1000, 1);
+        }
+        if (m_freshConnection.exchange(false)) {
+            delay = 1;
+        }
+        if (m_connected.exchange(false) && m_events.disconnected) {
+            // libmosquitto does not call on_disconnect for every way a connection ends.
+            m_events.disconnected(m_stopping.load() ? QString()
+                                                    : QString::fromUtf8(mosquitto_strerror(rc)));
+        }
+        if (m_stopping.load() || m_refused.load() || !pause(delay)) {
+            break;
+        }
+        delay = qMin(delay * 2, 30);
+    }
 }
 
 void MqttClient::refuse(const QString& message) {
@@ -157,14 +200,14 @@ void MqttClient::onConnect(mosquitto* mosq, void* self, int rc) {
     mosquitto_publish(mosq, nullptr, client->m_statusTopic.c_str(), int(sizeof online - 1),
                       online, 1, true);
     client->m_connected.store(true);
+    client->m_freshConnection.store(true);
     if (client->m_events.connected) {
         client->m_events.connected();
     }
 }
 
-void MqttClient::onDisconnect(mosquitto* mosq, void* self, int rc) {
+void MqttClient::onDisconnect(mosquitto*, void* self, int rc) {
     auto* client = static_cast<MqttClient*>(self);
-    mosquitto_log_callback_set(mosq, &MqttClient::onLog);
     // Failed attempts to connect end here too; only a connection that was up is lost.
     if (client->m_connected.exchange(false) && client->m_events.disconnected) {
         client->m_events.disconnected(rc == 0 ? QString()

@@ -5,8 +5,11 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 
 struct mosquitto;
 
@@ -14,11 +17,13 @@ struct mosquitto;
 // reconnection with a growing delay (1 s doubling up to 30 s), TLS for mqtts://, and
 // PREFIX/status kept "online" (retained) while connected, "offline" as the will.
 //
-// Threads: libmosquitto's network loop runs on a thread of its own (mosquitto_loop_start)
-// and calls the Events there. publish() may be called from any thread; start() and stop()
-// from the thread that owns the client. A message that was sent but not acknowledged when
-// the connection broke is sent again by libmosquitto on the next connection, before
-// anything published after it.
+// Threads: the network loop runs on a thread of the client's own, which drives libmosquitto
+// (mosquitto_loop, in its threaded mode) and connects again after every failure, the
+// first included, until stop() or a refusal; libmosquitto's own loop thread gives up after
+// a failed first connection or a TLS error. The Events are called on that thread.
+// publish() may be called from any thread; start() and stop() from the thread that owns
+// the client. A message that was sent but not acknowledged when the connection broke is
+// sent again by libmosquitto on the next connection, before anything published after it.
 class MqttClient {
 public:
     struct Events {
@@ -54,13 +59,20 @@ private:
     static void onPublish(mosquitto* mosq, void* self, int mid);
     static void onLog(mosquitto* mosq, void* self, int level, const char* text);
     void refuse(const QString& message);
+    void run();
+    // Waits before the next attempt; false when stop() came first.
+    bool pause(int seconds);
 
     MqttSettings m_settings;
     QString m_clientId;
     std::string m_statusTopic;
     Events m_events;
     mosquitto* m_mosq = nullptr;
-    bool m_loopRunning = false;
+    std::thread m_loop;
+    std::mutex m_stopMutex;
+    std::condition_variable m_stopWake;
+    std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_freshConnection{false}; // the delay starts again at 1 s
     std::atomic<bool> m_connected{false};
     std::atomic<bool> m_refused{false};
 };

@@ -176,6 +176,25 @@ TEST(PublishBroker, BrokerStoppedForTenSecondsLosesNothingAndKeepsTheOrder) {
     EXPECT_TRUE(rec.err.contains("acknowledged every reading")) << rec.err.toStdString();
 }
 
+TEST(PublishBroker, BrokerDownAtTheStartGetsEveryReadingOnceItIsUp) {
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.start());
+    Subscriber sub(broker.port(), "lab/m4/reading");
+    ASSERT_TRUE(sub.waitSubscribed());
+    broker.stop(); // the subscription is kept for when it is back
+    QTemporaryDir spool;
+    CliRecorder rec(QStringList{"--sim", "--frames", "10", "--mqtt-timeout", "60"} +
+                    publishArgs(broker, "lab/m4", spool.path()));
+    ASSERT_TRUE(rec.waitRows(3));
+    ASSERT_TRUE(broker.start());
+    ASSERT_EQ(rec.finish(), 0) << rec.err.toStdString();
+    EXPECT_TRUE(rec.err.contains("acknowledged every reading")) << rec.err.toStdString();
+    ASSERT_TRUE(waitFor([&] { return sub.messages().size() >= 10; }, 30000));
+    const auto bySession = seqsBySession(payloads(sub.messages()));
+    ASSERT_EQ(bySession.size(), 1u);
+    EXPECT_TRUE(allArrivedInOrder(bySession.begin()->second, rec.numbers()));
+}
+
 TEST(PublishBroker, KilledDuringAnOutageTheNextRunSendsWhatWasNotAcknowledged) {
     MosquittoBroker broker;
     ASSERT_TRUE(broker.start());
