@@ -4,9 +4,16 @@
 
 #include <chrono>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <pthread.h>
+#endif
+
 namespace {
 
 constexpr int keepAliveSeconds = 30;
+// A connection not made in this time (no CONNACK) is given up and tried again.
+constexpr auto connectTimeout = std::chrono::seconds(15);
 // Messages sent and not yet acknowledged: enough to keep a loopback link busy while a
 // backlog is replayed.
 constexpr unsigned maxInflight = 64;
@@ -142,6 +149,14 @@ bool MqttClient::pause(int seconds) {
 // Connects, runs the connection, and after it ended or could not be made waits 1 s, 2 s,
 // 4 s … up to 30 s before the next attempt.
 void MqttClient::run() {
+#ifdef Q_OS_UNIX
+    // OpenSSL writes to the socket without MSG_NOSIGNAL: a broker gone makes that write
+    // fail with EPIPE on this thread, never a SIGPIPE that ends the process.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+#endif
     using Clock = std::chrono::steady_clock;
     const QByteArray host = m_settings.host.toUtf8();
     int delay = 1;
@@ -152,8 +167,13 @@ void MqttClient::run() {
                                                  keepAliveSeconds)
                        : mosquitto_reconnect_async(m_mosq);
         first = false;
+        const Clock::time_point attempt = Clock::now();
         Clock::time_point stopSeen{};
         while (rc == MOSQ_ERR_SUCCESS && !m_refused.load()) {
+            // A TLS handshake with a broker that went away can leave libmosquitto waiting.
+            if (!m_connected.load() && Clock::now() - attempt > connectTimeout) {
+                break;
+            }
             if (m_stopping.load()) {
                 // Time to send DISCONNECT; a connection still being made is dropped.
                 if (stopSeen == Clock::time_point{}) {

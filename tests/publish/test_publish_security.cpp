@@ -10,7 +10,21 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using namespace mqtttest;
+
+namespace {
+
+std::vector<std::string> payloads(const std::vector<Message>& messages) {
+    std::vector<std::string> out;
+    for (const Message& m : messages) {
+        out.push_back(m.payload);
+    }
+    return out;
+}
+
+} // namespace
 
 namespace {
 
@@ -60,6 +74,15 @@ private:
     QTemporaryDir m_dir;
 };
 
+// TLS on tlsPort with client certificates required; a plain listener for the subscriber.
+QString tlsConfig(const Certificates& certs, int tlsPort) {
+    return QStringLiteral("listener %1 127.0.0.1\n"
+                          "cafile %2\ncertfile %3\nkeyfile %4\n"
+                          "require_certificate true\n")
+        .arg(QString::number(tlsPort), certs.path("ca.crt"), certs.path("server.crt"),
+             certs.path("server.key"));
+}
+
 QString writeCredentials(const QTemporaryDir& dir, const QString& name, const QByteArray& text,
                          QFileDevice::Permissions mode) {
     const QString file = dir.filePath(name);
@@ -79,12 +102,8 @@ TEST(PublishSecurity, TlsWithClientCertificateAndPasswordThenEachRefusalEndsWith
     const int tlsPort = freePort();
     // Anonymous clients may connect (the test's subscriber, on the plain listener); a user
     // name must come with its password.
-    MosquittoBroker broker(QStringLiteral("password_file %DIR%/passwords\n"
-                                          "listener %1 127.0.0.1\n"
-                                          "cafile %2\ncertfile %3\nkeyfile %4\n"
-                                          "require_certificate true\n")
-                               .arg(QString::number(tlsPort), certs.path("ca.crt"),
-                                    certs.path("server.crt"), certs.path("server.key")));
+    MosquittoBroker broker(QStringLiteral("password_file %DIR%/passwords\n") +
+                           tlsConfig(certs, tlsPort));
     broker.passwordFile("lab", "right horse");
     ASSERT_TRUE(broker.start(tlsPort)) << broker.log().toStdString();
     Subscriber sub(broker.port(), "lab/tls/#");
@@ -159,4 +178,43 @@ TEST(PublishSecurity, TlsWithClientCertificateAndPasswordThenEachRefusalEndsWith
         EXPECT_LT(timer.elapsed(), 30000) << c.what;
         EXPECT_TRUE(sub.on(QString(topic + "/reading").toStdString()).empty()) << c.what;
     }
+}
+
+// A broker restarted under a TLS connection: the client connects again (a handshake with
+// the broker gone must not leave it waiting, nor a write to the closed socket end it).
+TEST(PublishSecurity, TlsConnectionComesBackAfterABrokerRestart) {
+    Certificates certs;
+    ASSERT_TRUE(certs.ok);
+    const int tlsPort = freePort();
+    MosquittoBroker broker(tlsConfig(certs, tlsPort));
+    ASSERT_TRUE(broker.start(tlsPort));
+    Subscriber sub(broker.port(), "lab/tlsrestart/reading");
+    ASSERT_TRUE(sub.waitSubscribed());
+    QTemporaryDir spool;
+    CliRecorder rec({"--sim", "--mqtt", QStringLiteral("mqtts://127.0.0.1:%1").arg(tlsPort),
+                     "--mqtt-cafile", certs.path("ca.crt"), "--mqtt-cert",
+                     certs.path("client.crt"), "--mqtt-key", certs.path("client.key"),
+                     "--mqtt-topic", "lab/tlsrestart", "--mqtt-spool", spool.path(),
+                     "--mqtt-timeout", "60"});
+    ASSERT_TRUE(waitFor([&] { return sub.messages().size() >= 3; }, 30000));
+    broker.stop();
+    rec.waitRows(rec.rows.size() + 6);
+    ASSERT_TRUE(broker.start(tlsPort));
+    const int printedBefore = (rec.poll(), rec.rows.size());
+    ASSERT_TRUE(waitFor(
+        [&] {
+            rec.poll();
+            const auto s = seqsBySession(payloads(sub.messages()));
+            return !s.empty() && s.begin()->second.back() > printedBefore;
+        },
+        90000))
+        << rec.err.toStdString();
+    rec.signal(SIGTERM);
+    ASSERT_EQ(rec.finish(), 0) << rec.err.toStdString();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const auto s = seqsBySession(payloads(sub.messages()));
+            return allArrivedInOrder(s.begin()->second, rec.numbers());
+        },
+        30000));
 }
