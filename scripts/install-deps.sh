@@ -12,6 +12,7 @@ packages=(
   xvfb xauth imagemagick fonts-dseg fonts-dejavu-core fonts-liberation2 poppler-utils
   qt6-qpa-plugins libgl-dev
   dpkg-dev file desktop-file-utils appstream
+  libmosquitto-dev mosquitto mosquitto-clients openssl zlib1g-dev
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "RecordCommand.h"
 
 #include "LocaleSeparators.h"
+#include "MqttRecordSink.h"
 #include "RecordSession.h"
 
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -35,8 +37,10 @@ void printRecordHelp(std::FILE* out) {
                "                           tab-separated text, grown row by row and on disk\n"
                "                           within a second; \".xml\" the XML data packet,\n"
                "                           written at the end (other names get \".xls\")\n"
-               "  --decimal-separator C    separator of the value texts (default: locale's)\n"
-               "  --help                   show this help\n"
+               "  --decimal-separator C    separator of the value texts (default: locale's)\n",
+               out);
+    std::fputs(PublishOptions::helpText(), out);
+    std::fputs("  --help                   show this help\n"
                "Ctrl-C, SIGTERM, a hang-up and a closed standard output end the recording\n"
                "and write out what was recorded.\n"
                "Exit status: 0 when a limit or an interrupt ended the recording; 1 when no\n"
@@ -59,6 +63,7 @@ int runRecordCommand(const QStringList& args) {
     RecordSession::Settings settings;
     settings.library = QString::fromLatin1(realLibrary);
     settings.decimalSeparator = localeDecimalSeparator(QLocale::system());
+    PublishOptions mqtt;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -93,11 +98,28 @@ int runRecordCommand(const QStringList& args) {
             }
         } else if (a == u"--decimal-separator" && hasValue && args[i + 1].size() == 1) {
             settings.decimalSeparator = args[++i].front();
+        } else if (PublishOptions::isOption(a) && hasValue) {
+            QString error;
+            if (!mqtt.set(a, args[++i], &error)) {
+                std::fprintf(stderr, "velor-cli: %s\n", qPrintable(error));
+                return 2;
+            }
         } else {
             std::fprintf(stderr, "velor-cli: bad option %s (see velor-cli record --help)\n",
                          qPrintable(a));
             return 2;
         }
+    }
+    // Publishing to an MQTT broker (--mqtt…): a sink fed every recorded row.
+    QString mqttError;
+    if (!mqtt.complete(QProcessEnvironment::systemEnvironment(), &mqttError)) {
+        std::fprintf(stderr, "velor-cli: %s\n", qPrintable(mqttError));
+        return 2;
+    }
+    std::unique_ptr<MqttRecordSink> mqttSink;
+    if (mqtt.enabled()) {
+        mqttSink = std::make_unique<MqttRecordSink>(mqtt.settings());
+        settings.sinks.push_back(mqttSink.get());
     }
     RecordSession session(settings);
     return session.run();
