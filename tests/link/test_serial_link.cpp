@@ -249,6 +249,40 @@ TEST_F(SerialLink, TheLineIsWrittenAtOpenAndEveryAssignmentWhileOpen) {
     EXPECT_TRUE(tio.c_cflag & CSTOPB);
 }
 
+// A line setting the port refuses (a pseudo-terminal, like many ports, has no 1.5 stop
+// bits) is named in the error. Assigned while open, the port stays open on the line it
+// had; asked at Open, nothing stays open.
+TEST_F(SerialLink, ALineSettingThePortRefusesIsNamedAndTheLineStaysAsItWas) {
+    openOn(pty);
+    const std::string refused = "Failed to set the stop bits 1.5 on " + pty.name().toStdString() + "!";
+    EXPECT_EQ(what([this] { comm->setStopBits(TStopBits::_1_5); }), refused);
+    EXPECT_TRUE(comm->lastErrorText().startsWith("The port refused the stop bits 1.5"))
+        << comm->lastErrorText().toStdString();
+    EXPECT_TRUE(comm->Connected());
+    EXPECT_EQ(comm->StopBits(), TStopBits::_1) << "the refused value is not kept";
+    EXPECT_EQ(pty.line().c_cflag & (CSTOPB | CSIZE | PARENB), static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(probe.log, (std::vector<std::string>{"Opened connected=1"}));
+    // The port still reads, and takes a setting it can make.
+    const Bytes b = pattern(33);
+    ASSERT_TRUE(pty.write(b.data(), b.size()));
+    ASSERT_TRUE(pumpUntil([this] { return probe.bytes.size() >= 33; }));
+    EXPECT_EQ(probe.bytes, b);
+    EXPECT_EQ(what([this] { comm->setStopBits(TStopBits::_2); }), "(no error)");
+    EXPECT_TRUE(pty.line().c_cflag & CSTOPB);
+
+    // Stored while closed, refused at Open: the port is closed again and the reason says
+    // which setting.
+    comm->Close();
+    comm->setStopBits(TStopBits::_1_5);
+    EXPECT_EQ(what([this] { comm->Open(); }), "Failed to open " + pty.name().toStdString() + "!");
+    EXPECT_TRUE(comm->lastErrorText().startsWith("The port refused the stop bits 1.5"))
+        << comm->lastErrorText().toStdString();
+    EXPECT_FALSE(comm->Connected());
+    comm->setStopBits(TStopBits::_1);
+    comm->Open();
+    EXPECT_TRUE(comm->Connected());
+}
+
 TEST_F(SerialLink, BytesInChunksOfEverySizeArriveInOrderCompleteAndOnce) {
     openOn(pty);
     // Written from a thread of its own, so the terminal's small buffer never stalls it
