@@ -83,8 +83,10 @@ bool canWriteLater(const QString& fileName, QString* error) {
 } // namespace
 
 RecordSession::Rows::Rows(QChar timeSeparator, RecordTable* table,
-                          std::vector<RecordValues>* pending)
-    : CliRowPrinter(stdout, timeSeparator), m_timeSeparator(timeSeparator), m_pending(pending) {
+                          std::vector<RecordValues>* pending,
+                          const std::vector<RecordSessionSink*>* sinks)
+    : CliRowPrinter(stdout, timeSeparator), m_timeSeparator(timeSeparator), m_sinks(sinks),
+      m_pending(pending) {
     if (table) {
         m_recorder.emplace(table, timeSeparator);
     }
@@ -96,9 +98,17 @@ void RecordSession::Rows::appendRecord(const MeterReading& reading) {
         m_recorder->appendRecord(reading);
     }
     if (m_pending) {
-        m_pending->push_back(recordValues(
-            static_cast<std::int32_t>(rows()),
-            recordRowTexts(reading, QDateTime::currentDateTime(), m_timeSeparator)));
+        m_pending->push_back(
+            recordValues(static_cast<std::int32_t>(rows()),
+                         recordRowTexts(reading, QDateTime::currentDateTime(), m_timeSeparator)));
+    }
+    if (!m_sinks->empty()) {
+        const QDateTime now = QDateTime::currentDateTime();
+        const RecordRowTexts texts = recordRowTexts(reading, now, m_timeSeparator);
+        const RecordedRow row{rows(), now.toMSecsSinceEpoch(), &texts, &reading};
+        for (RecordSessionSink* sink : *m_sinks) {
+            sink->row(row);
+        }
     }
 }
 
@@ -108,7 +118,7 @@ RecordSession::RecordSession(Settings settings)
       m_table(m_xml ? std::make_unique<RecordTable>() : nullptr),
       m_rowWriter(m_outputName.isEmpty() ? nullptr : std::make_unique<RecordRowWriter>()),
       m_printer(localeTimeSeparator(QLocale::system()), m_table.get(),
-                m_rowWriter ? &m_pending : nullptr),
+                m_rowWriter ? &m_pending : nullptr, &m_settings.sinks),
       m_decoder(m_settings.decimalSeparator, &m_printer), m_stream(&m_decoder) {
     m_decoder.setRepeat(!m_settings.changesOnly);
     m_watchdog.setSingleShot(true);
@@ -128,6 +138,9 @@ RecordSession::RecordSession(Settings settings)
     m_sync.setSingleShot(true);
     m_sync.setInterval(syncDelayMs);
     connect(&m_sync, &QTimer::timeout, this, [this] { syncOutput(); });
+    for (RecordSessionSink* sink : m_settings.sinks) {
+        sink->fail = [this](int code, const QString& message) { finish(code, message); };
+    }
 }
 
 RecordSession::~RecordSession() = default;
@@ -148,6 +161,13 @@ int RecordSession::run() {
     } else {
         std::fprintf(stderr, "velor-cli: recording from %s\n", qPrintable(m_source));
     }
+    if (!startSinks(m_source)) {
+        closeLinks();
+        if (m_xml) {
+            m_rowWriter->remove(); // nothing recorded: no rows to keep beside it
+        }
+        return 1;
+    }
     for (const int s : endingSignals) {
         std::signal(s, onInterrupt);
     }
@@ -166,10 +186,32 @@ int RecordSession::run() {
     closeLinks();
     std::fflush(stdout);
     ignoreBrokenPipe(false);
-    if (!finishOutput()) {
+    const bool written = finishOutput();
+    const int sinkCode = finishSinks();
+    if (!written) {
         return 1;
     }
-    return m_exitCode;
+    return m_exitCode != 0 ? m_exitCode : sinkCode;
+}
+
+bool RecordSession::startSinks(const QString& meterId) {
+    for (RecordSessionSink* sink : m_settings.sinks) {
+        if (!sink->start(meterId)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int RecordSession::finishSinks() {
+    int code = 0;
+    for (RecordSessionSink* sink : m_settings.sinks) {
+        const int c = sink->finish();
+        if (code == 0) {
+            code = c;
+        }
+    }
+    return code;
 }
 
 // Opens the first bridge found; false (after the message) when there is none or it
@@ -319,8 +361,7 @@ bool RecordSession::finishOutput() {
     m_rowWriter->close();
     if (ok) {
         std::fprintf(stderr, "velor-cli: %lld rows written to %s\n",
-                     static_cast<long long>(m_rowWriter->rowsWritten()),
-                     qPrintable(m_outputName));
+                     static_cast<long long>(m_rowWriter->rowsWritten()), qPrintable(m_outputName));
     }
     return ok;
 }

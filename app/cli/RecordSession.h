@@ -3,6 +3,7 @@
 #include "CliRows.h"
 #include "MeterDecoder.h"
 #include "MeterStream.h"
+#include "RecordSessionSink.h"
 #include "RecordTable.h"
 
 #include <QObject>
@@ -37,6 +38,7 @@ public:
         int silenceMs = 10000;    // no data this long ends the link
         QString output;           // record file to write; empty: none
         QString port;             // a serial port to record from; empty: the first bridge
+        std::vector<RecordSessionSink*> sinks; // fed each recorded row; not owned
     };
 
     explicit RecordSession(Settings settings);
@@ -52,16 +54,21 @@ private:
     // Prints each recorded row and hands it to the record file.
     class Rows : public CliRowPrinter {
     public:
-        Rows(QChar timeSeparator, RecordTable* table, std::vector<RecordValues>* pending);
+        Rows(QChar timeSeparator, RecordTable* table, std::vector<RecordValues>* pending,
+             const std::vector<RecordSessionSink*>* sinks);
         void appendRecord(const MeterReading& reading) override;
 
     private:
         QChar m_timeSeparator;
+        const std::vector<RecordSessionSink*>* m_sinks;
         std::optional<CliTableRecorder> m_recorder; // the XML file's table
         std::vector<RecordValues>* m_pending;       // the text file's rows not yet written
     };
 
     bool openBridge();
+    // The sinks' start, once the meter is open; false when one refused.
+    bool startSinks(const QString& meterId);
+    int finishSinks();
     // RecordSessionSerial.cpp: the serial port named by the settings.
     bool openSerialPort();
     void closeLinks();

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "RecordRow.h"
+
+#include <QString>
+#include <QStringView>
+#include <QtGlobal>
+
+#include <string>
+
+// One recorded reading as the JSON object that scripts and subscribers read, the same for
+// JSON lines and published readings:
+//   {"seq": 1, "session": "…", "time": "2026-12-13T09:10:40.125+01:00",
+//    "primary": {"mode": "Cp", "text": "2201", "display_unit": "uF", "value": 0.002201,
+//                "unit": "F", "status": ""},
+//    "secondary": {…the same keys…}, "frequency": "120Hz", "hold": false}
+// "value" is a number in the base unit (F, H, Ohm, %, deg; none for D and Q) or null when
+// the display shows no number; "status" is the status word ("OL", "OPEN", …) or empty.
+// Numbers use "." whatever the locale.
+struct ReadingJsonInput {
+    qint64 seq = 0;
+    QString session; // left out of the object when empty
+    qint64 utcMSecs = 0;
+    int offsetSeconds = 0; // the local zone's offset from UTC at utcMSecs, seconds east
+    const RecordRowTexts* row = nullptr;
+    bool hold = false;
+};
+
+// Appends the object, without a line end.
+void appendReadingJson(std::string& out, const ReadingJsonInput& reading);
+
+// "2026-12-13T09:20:01.250+01:00": ISO 8601 local time with milliseconds and its offset.
+void appendIsoLocalTime(std::string& out, qint64 utcMSecs, int offsetSeconds);
+std::string isoLocalTime(qint64 utcMSecs, int offsetSeconds);
+
+// A JSON string literal, quotes included, escaped as RFC 8259 asks; UTF-8.
+void appendJsonString(std::string& out, QStringView text);
+// A JSON number in the shortest form that reads back to the same double; "null" for a
+// value that JSON cannot carry (NaN, infinity).
+void appendJsonNumber(std::string& out, double value);
