@@ -262,11 +262,13 @@ TEST_F(FloatPaneTest, BackFromFloatingTheFocusIsWhereItWasBefore) {
         whileFloating(*window, [](TfrmSuperContainer& floating) {
             // The user clicks into the floating pane before closing it.
             floating.activateWindow();
-            QTest::qWaitForWindowActive(&floating);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&floating));
             floating.close();
         });
         ((*window).*c.fly)();
-        QApplication::processEvents();
+        // The window system activates the main window again once the floating one is gone.
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == c.focused; }))
             << "focus is in "
             << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
