@@ -80,10 +80,11 @@ void TCComm::Open() {
     }
     port->setReadBufferSize(inputQueueSize);
     m_port = port;
-    const QString refused = ApplySettings();
+    QString reason;
+    const QString refused = ApplySettings(&reason);
     if (!refused.isEmpty()) {
         // Not open after all: the port is closed again and the reason names the setting.
-        m_lastErrorText = refusedText(refused, port->errorString());
+        m_lastErrorText = refusedText(refused, reason);
         m_port = nullptr;
         port->close();
         delete port;
@@ -107,13 +108,22 @@ QString TCComm::refusedText(const QString& setting, const QString& reason) {
 }
 
 // Writes the line: rate, data bits, parity, stop bits, DTR held on, RTS held off, no flow
-// control. Returns the setting the port refused ("the stop bits 1.5"), empty when it took
-// them all; the modem lines are left as they are on ports that have none
-// (pseudo-terminals, some adapters).
-QString TCComm::ApplySettings() {
+// control. Returns the setting the port refused ("the stop bits 1.5") with the platform's
+// reason, empty when it took them all; the modem lines are left as they are on ports that
+// have none (pseudo-terminals, some adapters).
+QString TCComm::ApplySettings(QString* reason) {
     if (!m_port) {
         return {};
     }
+    QString why;
+    const QString refused = writeLine(&why);
+    if (reason != nullptr) {
+        *reason = refused.isEmpty() ? QString() : why.isEmpty() ? m_port->errorString() : why;
+    }
+    return refused;
+}
+
+QString TCComm::writeLine(QString* reason) {
     static const char* const parityNames[] = {"none", "odd", "even", "mark", "space"};
     static const char* const stopBitNames[] = {"1", "1.5", "2"};
     const int dataBits = static_cast<int>(m_byteSize) + 5;
@@ -127,6 +137,15 @@ QString TCComm::ApplySettings() {
         return QStringLiteral("the parity %1")
             .arg(QLatin1StringView(parityNames[static_cast<int>(m_parity)]));
     }
+#ifndef Q_OS_WIN
+    // A POSIX terminal has one or two stop bits; Qt would quietly write one for 1.5.
+    if (m_stopBits == TStopBits::_1_5) {
+        *reason = QStringLiteral("this system's serial ports have 1 or 2 stop bits");
+        return QStringLiteral("the stop bits 1.5");
+    }
+#else
+    Q_UNUSED(reason);
+#endif
     if (!m_port->setStopBits(qtStopBits(m_stopBits))) {
         return QStringLiteral("the stop bits %1")
             .arg(QLatin1StringView(stopBitNames[static_cast<int>(m_stopBits)]));
@@ -152,11 +171,12 @@ template <typename T> void TCComm::assignLine(T* field, T value) {
     if (!m_port) {
         return;
     }
-    const QString refused = ApplySettings();
+    QString reason;
+    const QString refused = ApplySettings(&reason);
     if (refused.isEmpty()) {
         return;
     }
-    m_lastErrorText = refusedText(refused, m_port->errorString());
+    m_lastErrorText = refusedText(refused, reason);
     *field = previous;
     QString text = QStringLiteral("Failed to set %1 on %2!").arg(refused, m_commPort);
     if (!ApplySettings().isEmpty()) {

@@ -99,7 +99,8 @@ public:
     TNotifyEvent OnRemoval;
 
 private:
-    QString ApplySettings();
+    QString ApplySettings(QString* reason = nullptr);
+    QString writeLine(QString* reason);
     static QString refusedText(const QString& setting, const QString& reason);
     void deliverQueued();
     void portError(int error);
