@@ -3,6 +3,7 @@
 #include "DecoderHooks.h"
 #include "MainWindowOptions.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
@@ -114,6 +115,7 @@ private:
     void FormCloseQuery(bool& CanClose);
     void connectPanes();
     void connectFloatingPanes();
+    void restoreFocus(QWidget* widget); // ufrmMainFloat.cpp
     void btnRecordNewClick();
     void timerIntervalTimer();
     // ufrmMainJournal.cpp
@@ -139,7 +141,7 @@ private:
 
     // ufrmMainSerial.cpp: the serial link and its part in the connection control.
     void createSerialLink();
-    void listSerialPorts(int bridgeCount);
+    void listSerialPorts(const QStringList& bridges);
     void cbbDevicesChange(int index);
     bool serialPortChosen() const;
     bool serialConnectClick();

@@ -80,8 +80,11 @@ void TCComm::Open() {
     }
     port->setReadBufferSize(inputQueueSize);
     m_port = port;
-    if (!ApplySettings()) {
-        m_lastErrorText = port->errorString();
+    QString reason;
+    const QString refused = ApplySettings(&reason);
+    if (!refused.isEmpty()) {
+        // Not open after all: the port is closed again and the reason names the setting.
+        m_lastErrorText = refusedText(refused, reason);
         m_port = nullptr;
         port->close();
         delete port;
@@ -99,40 +102,88 @@ void TCComm::Open() {
     raise(OnOpened);
 }
 
+QString TCComm::refusedText(const QString& setting, const QString& reason) {
+    return reason.isEmpty() ? QStringLiteral("The port refused %1.").arg(setting)
+                            : QStringLiteral("The port refused %1: %2").arg(setting, reason);
+}
+
 // Writes the line: rate, data bits, parity, stop bits, DTR held on, RTS held off, no flow
-// control. False when the port refuses one of the first four; the modem lines are left
-// as they are on ports that have none (pseudo-terminals, some adapters).
-bool TCComm::ApplySettings() {
+// control. Returns the setting the port refused ("the stop bits 1.5") with the platform's
+// reason, empty when it took them all; the modem lines are left as they are on ports that
+// have none (pseudo-terminals, some adapters).
+QString TCComm::ApplySettings(QString* reason) {
     if (!m_port) {
-        return true;
+        return {};
     }
-    const bool lineOk =
-        m_port->setBaudRate(baudRateOf(m_baudRate)) &&
-        m_port->setDataBits(
-            static_cast<QSerialPort::DataBits>(static_cast<int>(m_byteSize) + 5)) &&
-        m_port->setParity(qtParity(m_parity)) && m_port->setStopBits(qtStopBits(m_stopBits)) &&
-        m_port->setFlowControl(QSerialPort::NoFlowControl);
-    if (!lineOk) {
-        return false;
+    QString why;
+    const QString refused = writeLine(&why);
+    if (reason != nullptr) {
+        *reason = refused.isEmpty() ? QString() : why.isEmpty() ? m_port->errorString() : why;
+    }
+    return refused;
+}
+
+QString TCComm::writeLine(QString* reason) {
+    static const char* const parityNames[] = {"none", "odd", "even", "mark", "space"};
+    static const char* const stopBitNames[] = {"1", "1.5", "2"};
+    const int dataBits = static_cast<int>(m_byteSize) + 5;
+    if (!m_port->setBaudRate(baudRateOf(m_baudRate))) {
+        return QStringLiteral("the baud rate %1").arg(baudRateOf(m_baudRate));
+    }
+    if (!m_port->setDataBits(static_cast<QSerialPort::DataBits>(dataBits))) {
+        return QStringLiteral("%1 data bits").arg(dataBits);
+    }
+    if (!m_port->setParity(qtParity(m_parity))) {
+        return QStringLiteral("the parity %1")
+            .arg(QLatin1StringView(parityNames[static_cast<int>(m_parity)]));
+    }
+#ifndef Q_OS_WIN
+    // A POSIX terminal has one or two stop bits; Qt would quietly write one for 1.5.
+    if (m_stopBits == TStopBits::_1_5) {
+        *reason = QStringLiteral("this system's serial ports have 1 or 2 stop bits");
+        return QStringLiteral("the stop bits 1.5");
+    }
+#else
+    Q_UNUSED(reason);
+#endif
+    if (!m_port->setStopBits(qtStopBits(m_stopBits))) {
+        return QStringLiteral("the stop bits %1")
+            .arg(QLatin1StringView(stopBitNames[static_cast<int>(m_stopBits)]));
+    }
+    if (!m_port->setFlowControl(QSerialPort::NoFlowControl)) {
+        return QStringLiteral("no flow control");
     }
     m_port->setDataTerminalReady(true);
     m_port->setRequestToSend(false);
     m_port->clearError();
-    return true;
+    return {};
 }
 
+// A value the open port refuses is not kept: the line goes back to what it was and the
+// port stays open. Should the port refuse even that, it is closed, so that Connected never
+// stands for a line in an unknown state. Either way the error names the setting.
 template <typename T> void TCComm::assignLine(T* field, T value) {
     if (*field == value) {
         return;
     }
     const T previous = *field;
     *field = value;
-    if (m_port && !ApplySettings()) {
-        m_lastErrorText = m_port->errorString();
-        *field = previous;
-        ApplySettings();
-        failOpen();
+    if (!m_port) {
+        return;
     }
+    QString reason;
+    const QString refused = ApplySettings(&reason);
+    if (refused.isEmpty()) {
+        return;
+    }
+    m_lastErrorText = refusedText(refused, reason);
+    *field = previous;
+    QString text = QStringLiteral("Failed to set %1 on %2!").arg(refused, m_commPort);
+    if (!ApplySettings().isEmpty()) {
+        Close();
+        text += QStringLiteral(" The port was closed.");
+    }
+    throw CommError(text.toStdString());
 }
 
 void TCComm::setBaudRate(TBaudrate value) {
@@ -154,8 +205,7 @@ void TCComm::setCommPort(const QString& value) {
     }
     m_commPort = value;
     Close();
-    Open();
-    ApplySettings();
+    Open(); // applies the line
 }
 
 void TCComm::setReadPause(bool value) {

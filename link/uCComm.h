@@ -57,8 +57,10 @@ public:
     void Close();
 
     bool Connected() const { return m_connected; }
-    // Assigning a different value while open applies the line at once; a value the
-    // port refuses is not kept and raises the open error.
+    // Assigning a different value while open applies the line at once. A value the open
+    // port refuses is not kept: the line goes back to what it was and CommError names the
+    // setting ("Failed to set the stop bits 1.5 on ttyS0!"); the port stays open, unless
+    // it refuses the old line too, when it is closed (OnClosed) and the text says so.
     TBaudrate BaudRate() const { return m_baudRate; }
     void setBaudRate(TBaudrate value);
     TByteSize ByteSize() const { return m_byteSize; }
@@ -81,7 +83,8 @@ public:
     const QStringList& PortList() const { return m_portList; }
     // Builds PortList again (ports plugged in or pulled out).
     void refreshPortList();
-    // The platform's reason for the last failed open ("Permission denied"), or empty.
+    // The platform's reason for the last failed open or line setting ("Permission
+    // denied", "The port refused the stop bits 1.5: ..."), or empty.
     QString lastErrorText() const { return m_lastErrorText; }
 
     // The rate a value stands for (110 .. 256000 for the ordinals 0 .. 14).
@@ -96,7 +99,9 @@ public:
     TNotifyEvent OnRemoval;
 
 private:
-    bool ApplySettings();
+    QString ApplySettings(QString* reason = nullptr);
+    QString writeLine(QString* reason);
+    static QString refusedText(const QString& setting, const QString& reason);
     void deliverQueued();
     void portError(int error);
     void portLost();

@@ -36,7 +36,9 @@ void printRecordHelp(std::FILE* out) {
                "  --output FILE            also write the rows as a record file: \".txt\"/\".xls\"\n"
                "                           tab-separated text, grown row by row and on disk\n"
                "                           within a second; \".xml\" the XML data packet,\n"
-               "                           written at the end (other names get \".xls\")\n"
+               "                           written at the end, its rows kept meanwhile in\n"
+               "                           FILE.partial.txt, grown in the same way and\n"
+               "                           removed then (other names get \".xls\")\n"
                "  --decimal-separator C    separator of the value texts (default: locale's)\n",
                out);
     std::fputs(PublishOptions::helpText(), out);

@@ -23,7 +23,8 @@ class TCP2110;
 // the meter core into printed rows, ended by the limits, an interrupt (Ctrl-C, SIGTERM, a
 // hang-up or a closed standard output), or the link lost. A text record file grows row
 // by row and is made durable within a quarter of a second; an XML one is written whole
-// at the end.
+// at the end, its rows growing meanwhile in the same way in a text file beside it
+// (xmlRowsFileName), which is removed once the XML file is written.
 // GUI (main) thread only.
 class RecordSession : public QObject {
     Q_OBJECT
@@ -45,6 +46,9 @@ public:
 
     // Runs until done; the process exit code.
     int run();
+
+    // Where the rows of an XML output are kept while it records: "x.xml.partial.txt".
+    static QString xmlRowsFileName(const QString& xmlFileName);
 
 private:
     // Prints each recorded row and hands it to the record file.
@@ -80,9 +84,10 @@ private:
 
     Settings m_settings;
     QString m_outputName; // the output's name as written (".xls" appended where due)
+    QString m_source;     // the bridge or port recorded from
     bool m_xml = false;
     std::unique_ptr<RecordTable> m_table;
-    std::unique_ptr<RecordRowWriter> m_rowWriter;
+    std::unique_ptr<RecordRowWriter> m_rowWriter; // the text output, or the XML's rows beside it
     std::vector<RecordValues> m_pending;
     Rows m_printer;
     MeterDecoder m_decoder;
