@@ -133,7 +133,9 @@ TEST(SortingBins, SecondaryLimitSendsPartsToAuxAndOtherQuantitiesGoOut) {
     EXPECT_EQ(binFor(lot, cs("150.00", "0.051")), "AUX");
     EXPECT_EQ(binFor(lot, cs("100.00", "-")), "AUX");      // no D to check
     EXPECT_EQ(binFor(lot, TextRow{"Ls", "100.00", "uH", "Q", "0.01", ""}), "OUT");
-    EXPECT_EQ(binFor(lot, TextRow{"Rs", "100.00", "Ohm", "", "", ""}), "AUX");
+    // Another quantity is OUT, whatever its secondary value.
+    EXPECT_EQ(binFor(lot, TextRow{"Rs", "100.00", "Ohm", "", "", ""}), "OUT");
+    EXPECT_EQ(binFor(lot, TextRow{"Ls", "100.00", "uH", "Q", "30.0", ""}), "OUT");
 
     SortingLot q(setupOf("4.7mH", "5", "20", ""));
     EXPECT_EQ(binFor(q, TextRow{"Ls", "4.7000", "mH", "Q", "20.0", ""}), "1");
