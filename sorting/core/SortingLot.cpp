@@ -38,6 +38,11 @@ int SortingLot::binOf(const CapturedPart& part, std::optional<double>* deviation
     if (deviation) {
         *deviation = d;
     }
+    // A part of another quantity is no part of this lot, whatever its secondary shows
+    // (the limit on D says nothing about an inductor's Q).
+    if (!d) {
+        return outBin();
+    }
     if (m_setup.secondaryMin || m_setup.secondaryMax) {
         if (!part.secondary) {
             return auxBin();
@@ -50,9 +55,6 @@ int SortingLot::binOf(const CapturedPart& part, std::optional<double>* deviation
         if (!within(s, lo, hi, slack)) {
             return auxBin();
         }
-    }
-    if (!d) {
-        return outBin();
     }
     for (std::size_t i = 0; i < m_setup.bins.size(); ++i) {
         if (within(*d, m_setup.bins[i].low, m_setup.bins[i].high, deviationSlack)) {

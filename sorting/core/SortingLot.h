@@ -25,9 +25,9 @@ struct SortedPart {
 //
 // Every limit is inclusive; a deviation is compared with a relative slack of 1e-9 of the
 // nominal, so binary rounding never moves a part across a limit ("101.00" nF against
-// 100 nF ± 1 % is inside). A part whose secondary value fails its limit (or has none
-// while a limit is set) goes to AUX whatever its primary value; a part in no bin, or of
-// another quantity than the nominal, goes to OUT.
+// 100 nF ± 1 % is inside). A part of another quantity than the nominal goes to OUT; one
+// whose secondary value fails its limit (or has none while a limit is set) goes to AUX
+// whatever its primary value; one in no bin goes to OUT.
 class SortingLot {
 public:
     explicit SortingLot(SortSetup setup);

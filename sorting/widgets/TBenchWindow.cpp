@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -116,13 +117,10 @@ void TBenchWindow::build() {
                          statsBox);
     statsLayout->addWidget(gridStats);
 
-    auto* left = new QVBoxLayout;
-    left->addWidget(setupBox);
-    left->addWidget(statsBox, 1);
-
     binIndicator = new TBinIndicator(this);
     gridBins = makeGrid({tr("Bin"), tr("Low"), tr("High"), tr("Count"), tr("Share")}, this);
-    gridBins->setMinimumHeight(150);
+    gridBins->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    gridBins->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     lblLot = new QLabel(this);
     lblLot->setWordWrap(true);
     histogram = new THistogramView(this);
@@ -138,17 +136,24 @@ void TBenchWindow::build() {
     buttons->addStretch(1);
     buttons->addWidget(cbSound);
 
-    auto* right = new QVBoxLayout;
-    right->addWidget(binIndicator, 2);
-    right->addWidget(gridBins, 1);
-    right->addWidget(lblLot);
-    right->addWidget(histogram, 2);
-    right->addLayout(buttons);
-
-    auto* columns = new QHBoxLayout(this);
-    columns->addLayout(left, 1);
-    columns->addLayout(right, 1);
-    resize(900, 640);
+    // The setup beside the last part's bin; the counts beside the histogram; the
+    // statistics across the whole width, where all their columns fit.
+    auto* lotColumn = new QVBoxLayout;
+    lotColumn->addWidget(gridBins, 1);
+    lotColumn->addWidget(lblLot);
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(setupBox, 0, 0);
+    grid->addWidget(binIndicator, 0, 1);
+    grid->addLayout(lotColumn, 1, 0);
+    grid->addWidget(histogram, 1, 1);
+    grid->addWidget(statsBox, 2, 0, 1, 2);
+    grid->addLayout(buttons, 3, 0, 1, 2);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(0, 3);
+    grid->setRowStretch(1, 3);
+    grid->setRowStretch(2, 2);
+    resize(920, 720);
 }
 
 void TBenchWindow::loadSettings() {
@@ -308,7 +313,7 @@ void TBenchWindow::refreshLot() {
     const RunningStats& v = lot->valueStats();
     const RunningStats& d = lot->deviationStats();
     lblLot->setText(
-        tr("Nominal %1 · %2 parts, %3 unsettled · mean %4 (%5) · σ %6 · Cp %7 · Cpk %8")
+        tr("Nominal %1 · %2 parts · %3 unsettled\nMean %4 (%5) · σ %6 · Cp %7 · Cpk %8")
             .arg(formatQuantity(lot->setup().nominal, lot->setup().unit))
             .arg(lot->parts().size())
             .arg(lot->unsettled())

@@ -1,5 +1,6 @@
 #include "TBinIndicator.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
@@ -46,11 +47,16 @@ void TBinIndicator::paintEvent(QPaintEvent*) {
     painter.setFont(big);
     const QRectF binBox(area.left(), area.top(), area.width(), area.height() * 0.72);
     painter.drawText(binBox, Qt::AlignCenter, m_outcome == Outcome::None ? QStringLiteral("–") : m_bin);
+    const QString detail = m_outcome == Outcome::None ? tr("waiting for a part") : m_detail;
+    const QRectF detailBox(area.left() + 6, binBox.bottom(), area.width() - 12,
+                           area.height() - binBox.height());
     QFont small = font();
-    small.setPixelSize(std::max(12, static_cast<int>(area.height() * 0.12)));
+    // As large as the width allows, up to an eighth of the height.
+    int pixels = std::max(12, static_cast<int>(area.height() * 0.12));
+    small.setPixelSize(pixels);
+    while (pixels > 9 && QFontMetricsF(small).horizontalAdvance(detail) > detailBox.width()) {
+        small.setPixelSize(--pixels);
+    }
     painter.setFont(small);
-    painter.drawText(QRectF(area.left() + 4, binBox.bottom(), area.width() - 8,
-                            area.height() - binBox.height()),
-                     Qt::AlignCenter,
-                     m_outcome == Outcome::None ? tr("waiting for a part") : m_detail);
+    painter.drawText(detailBox, Qt::AlignCenter, detail);
 }
