@@ -7,7 +7,7 @@ BenchSession::BenchSession(const RecordTable* table, QObject* parent)
     connect(table, &RecordTable::rowsAppended, this, &BenchSession::takeRows);
     connect(table, &RecordTable::cleared, this, &BenchSession::tableCleared);
     for (int row = 0; row < table->rowCount(); ++row) {
-        m_stats.addRow(sortRowOf(*table, row));
+        m_stats.add(m_reader.read(sortRowOf(*table, row)));
     }
 }
 
@@ -16,7 +16,7 @@ void BenchSession::setSetup(std::optional<SortSetup> setup) {
     if (setup) {
         m_lot = std::make_unique<SortingLot>(std::move(*setup));
         for (int row = m_lotStartRow; row < m_table->rowCount(); ++row) {
-            m_lot->addRow(sortRowOf(*m_table, row));
+            m_lot->add(m_reader.read(sortRowOf(*m_table, row)));
         }
     }
     emit changed(0);
@@ -37,9 +37,9 @@ const SortedPart* BenchSession::lastPart() const {
 void BenchSession::takeRows(int first, int last) {
     int parts = 0;
     for (int row = first; row <= last; ++row) {
-        const SortRow r = sortRowOf(*m_table, row);
-        m_stats.addRow(r);
-        if (m_lot && m_lot->addRow(r)) {
+        const ReadRow r = m_reader.read(sortRowOf(*m_table, row));
+        m_stats.add(r);
+        if (m_lot && m_lot->add(r)) {
             ++parts;
         }
     }

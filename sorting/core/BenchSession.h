@@ -41,6 +41,7 @@ private:
     void tableCleared();
 
     const RecordTable* m_table;
+    RowReader m_reader; // one reading per row for the statistics and the lot
     ReadingStatistics m_stats;
     std::unique_ptr<SortingLot> m_lot;
     int m_lotStartRow = 0;

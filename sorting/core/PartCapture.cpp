@@ -1,7 +1,5 @@
 #include "PartCapture.h"
 
-#include "BaseUnit.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -30,22 +28,18 @@ void PartCapture::endRun() {
     m_next = 0;
 }
 
-std::optional<CapturedPart> PartCapture::addRow(const SortRow& row) {
-    const std::optional<BaseUnitScale> scale = baseUnitScale(row.primaryUnit);
-    const std::optional<double> value =
-        scale && !row.primaryValue.isEmpty() ? baseUnitValue(row.primaryValue, row.primaryUnit)
-                                             : std::nullopt;
-    if (!value) {
+std::optional<CapturedPart> PartCapture::add(const ReadRow& row) {
+    if (!row.primary || !row.primaryUnit) {
         endRun();
         return std::nullopt;
     }
-    if (m_inRun && (row.primaryMode != m_mode || scale->unit != m_unit)) {
+    if (m_inRun && (row.primaryMode != m_mode || *row.primaryUnit != m_unit)) {
         endRun();
     }
     if (!m_inRun) {
         m_inRun = true;
         m_mode = row.primaryMode.toString();
-        m_unit = scale->unit;
+        m_unit = *row.primaryUnit;
     }
     if (m_captured) {
         return std::nullopt; // the part stays on the meter; it was counted once
@@ -53,15 +47,9 @@ std::optional<CapturedPart> PartCapture::addRow(const SortRow& row) {
     Reading& r = m_window[m_next];
     m_next = (m_next + 1) % m_window.size();
     ++m_runLength;
-    r.value = *value;
-    r.secondary.reset();
-    const std::optional<BaseUnitScale> secondaryScale = baseUnitScale(row.secondaryUnit);
-    if (secondaryScale && !row.secondaryValue.isEmpty()) {
-        r.secondary = baseUnitValue(row.secondaryValue, row.secondaryUnit);
-        r.secondaryUnit = secondaryScale->unit;
-    } else {
-        r.secondaryUnit.clear();
-    }
+    r.value = *row.primary;
+    r.secondary = row.secondaryUnit ? row.secondary : std::nullopt;
+    r.secondaryUnit = row.secondaryUnit;
     if (r.secondaryMode != row.secondaryMode) {
         r.secondaryMode = row.secondaryMode.toString();
     }
@@ -101,7 +89,8 @@ std::optional<CapturedPart> PartCapture::tryCapture(std::int64_t row) {
     const double secondaryBase = newest.secondary.value_or(0);
     double secondarySum = 0;
     for (const Reading& r : m_window) {
-        if (!r.secondary || r.secondaryUnit != newest.secondaryUnit ||
+        if (!r.secondary || !r.secondaryUnit || !newest.secondaryUnit ||
+            *r.secondaryUnit != *newest.secondaryUnit ||
             r.secondaryMode != newest.secondaryMode) {
             allSecondary = false;
             break;
@@ -110,7 +99,7 @@ std::optional<CapturedPart> PartCapture::tryCapture(std::int64_t row) {
     }
     if (allSecondary) {
         part.secondary = secondaryBase + secondarySum / static_cast<double>(m_window.size());
-        part.secondaryUnit = newest.secondaryUnit;
+        part.secondaryUnit = *newest.secondaryUnit;
     }
     return part;
 }

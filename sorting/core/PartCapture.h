@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RowReader.h"
 #include "SortRow.h"
 
 #include <QString>
@@ -32,7 +33,9 @@ public:
     explicit PartCapture(int settle = 3, double bandPercent = 0.5);
 
     // The part captured by this row, if it completes one.
-    std::optional<CapturedPart> addRow(const SortRow& row);
+    std::optional<CapturedPart> addRow(const SortRow& row) { return add(m_reader.read(row)); }
+    // A row already read (by a reader that outlives this capture).
+    std::optional<CapturedPart> add(const ReadRow& row);
     void clear();
 
     std::int64_t unsettled() const { return m_unsettled; }
@@ -41,13 +44,14 @@ private:
     struct Reading {
         double value = 0;
         std::optional<double> secondary;
-        QString secondaryUnit;
+        const QString* secondaryUnit = nullptr;
         QString secondaryMode;
     };
 
     void endRun();
     std::optional<CapturedPart> tryCapture(std::int64_t row);
 
+    RowReader m_reader;
     int m_settle;
     double m_band;
     QString m_mode;

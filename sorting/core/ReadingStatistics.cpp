@@ -1,11 +1,9 @@
 #include "ReadingStatistics.h"
 
-#include "BaseUnit.h"
-
-void ReadingStatistics::addRow(const SortRow& row) {
+void ReadingStatistics::add(const ReadRow& row) {
     ++m_rows;
-    addValue(Display::Primary, row.primaryMode, row.primaryValue, row.primaryUnit);
-    addValue(Display::Secondary, row.secondaryMode, row.secondaryValue, row.secondaryUnit);
+    addValue(Display::Primary, row.primaryMode, row.primary, row.primaryUnit);
+    addValue(Display::Secondary, row.secondaryMode, row.secondary, row.secondaryUnit);
 }
 
 void ReadingStatistics::clear() {
@@ -14,20 +12,11 @@ void ReadingStatistics::clear() {
     m_last[0] = m_last[1] = -1;
 }
 
-void ReadingStatistics::addValue(Display display, QStringView mode, QStringView value,
-                                 QStringView unit) {
-    if (value.isEmpty()) {
-        return;
+void ReadingStatistics::addValue(Display display, QStringView mode, std::optional<double> value,
+                                 const QString* unit) {
+    if (value && unit) {
+        groupFor(display, mode, *unit).stats.add(*value);
     }
-    const std::optional<BaseUnitScale> scale = baseUnitScale(unit);
-    if (!scale) {
-        return;
-    }
-    const std::optional<double> v = baseUnitValue(value, unit);
-    if (!v) {
-        return;
-    }
-    groupFor(display, mode, scale->unit).stats.add(*v);
 }
 
 ReadingStatistics::Group& ReadingStatistics::groupFor(Display display, QStringView mode,

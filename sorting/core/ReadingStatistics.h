@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RowReader.h"
 #include "RunningStats.h"
 #include "SortRow.h"
 
@@ -23,7 +24,9 @@ public:
         RunningStats stats;
     };
 
-    void addRow(const SortRow& row);
+    void addRow(const SortRow& row) { add(m_reader.read(row)); }
+    // A row already read (by a reader that outlives these statistics).
+    void add(const ReadRow& row);
     void clear();
 
     std::int64_t rows() const { return m_rows; }
@@ -31,9 +34,11 @@ public:
     const std::vector<Group>& groups() const { return m_groups; }
 
 private:
-    void addValue(Display display, QStringView mode, QStringView value, QStringView unit);
+    void addValue(Display display, QStringView mode, std::optional<double> value,
+                  const QString* unit);
     Group& groupFor(Display display, QStringView mode, const QString& baseUnit);
 
+    RowReader m_reader;
     std::int64_t m_rows = 0;
     std::vector<Group> m_groups;
     // The group each display used last: consecutive rows of one quantity skip the search.

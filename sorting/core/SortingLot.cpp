@@ -64,8 +64,8 @@ int SortingLot::binOf(const CapturedPart& part, std::optional<double>* deviation
     return outBin();
 }
 
-const SortedPart* SortingLot::addRow(const SortRow& row) {
-    std::optional<CapturedPart> captured = m_capture.addRow(row);
+const SortedPart* SortingLot::add(const ReadRow& row) {
+    std::optional<CapturedPart> captured = m_capture.add(row);
     if (!captured) {
         return nullptr;
     }

@@ -33,7 +33,9 @@ public:
     explicit SortingLot(SortSetup setup);
 
     // The part this row completes, if any, already counted.
-    const SortedPart* addRow(const SortRow& row);
+    const SortedPart* addRow(const SortRow& row) { return add(m_reader.read(row)); }
+    // A row already read (by a reader that outlives this lot).
+    const SortedPart* add(const ReadRow& row);
     // Empties the lot: counts, parts, statistics, the capture's state.
     void reset();
 
@@ -61,6 +63,7 @@ public:
     const DeviationHistogram& histogram() const { return m_histogram; }
 
 private:
+    RowReader m_reader;
     SortSetup m_setup;
     PartCapture m_capture;
     std::vector<std::int64_t> m_counts;

@@ -1,6 +1,8 @@
 // Statistics per quantity against values computed independently: in long double, two
 // passes (mean first, then the squares of the differences).
+#include "BaseUnit.h"
 #include "ReadingStatistics.h"
+#include "RowReader.h"
 #include "TextRow.h"
 
 #include <gtest/gtest.h>
@@ -178,4 +180,31 @@ TEST(SortingStatistics, RunningFormSurvivesAnOffsetOfNineDecades) {
     EXPECT_NEAR(s.mean(), static_cast<double>(ref.mean), 1e-4);
     EXPECT_NEAR(s.stdev(), static_cast<double>(ref.stdev), 1e-6 * static_cast<double>(ref.stdev));
     EXPECT_NEAR(s.stdev(), std::sqrt(1.0 / 12), 1e-3); // uniform on [0, 1)
+}
+
+// The row reader remembers unit texts to save work; it must read every text exactly as
+// the base-unit helper does.
+TEST(SortingStatistics, RowReaderReadsAsTheBaseUnitHelper) {
+    const char* values[] = {"2201", "3282.", "1,5", "-0.5", "+12.34", ".25", "0.0010", "100.00",
+                            "OPEN", "OL", "-", "", "1.2.3", "1,2,", "12a", "99999", "0"};
+    const char* units[] = {"nF", "uF", "pF", "mF", "uH", "mH", "H", "kH", "Ohm", "KOhm",
+                           "MOhm", "%", "Deg", "", "Hz", "nf"};
+    RowReader reader;
+    for (int pass = 0; pass < 2; ++pass) { // the second pass reads from the remembered units
+        for (const char* u : units) {
+            for (const char* v : values) {
+                const QString value = QString::fromUtf8(v);
+                const QString unit = QString::fromUtf8(u);
+                const QString* base = nullptr;
+                const std::optional<double> got = reader.value(value, unit, &base);
+                const std::optional<double> want = baseUnitValue(value, unit);
+                ASSERT_EQ(got.has_value(), want.has_value()) << v << " " << u;
+                if (want) {
+                    EXPECT_EQ(*got, *want) << v << " " << u;
+                    ASSERT_NE(base, nullptr);
+                    EXPECT_EQ(*base, baseUnitScale(unit)->unit);
+                }
+            }
+        }
+    }
 }
