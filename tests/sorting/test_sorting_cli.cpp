@@ -315,3 +315,45 @@ TEST(CliLiveSorting, RecordSortsEveryCapturedPartAsItsSimulatedValueSays) {
     }
     EXPECT_EQ(reported.size(), 5u);
 }
+
+// The parts simulator's spec, and parts that show their nominal on the display as the
+// meter would (OPEN, settling readings, a steady value).
+TEST(PartsSimulator, SpecsAndTheDisplayOfAPart) {
+    struct Case {
+        const char* spec;
+        bool ok;
+        double nominal;
+        char quantity;
+    };
+    const Case cases[] = {
+        {"100nF:5%", true, 100e-9, 'C'}, {"4.7mH:1%", true, 4.7e-3, 'L'},
+        {"220Ohm:2", true, 220, 'R'},    {"1kOhm:5%:seed=4:period=50", true, 1000, 'R'},
+        {"100nF", false, 0, 0},          {"100:5%", false, 0, 0},
+        {"0nF:5%", false, 0, 0},         {"100nF:0%", false, 0, 0},
+        {"100nF:5%:period=5", false, 0, 0}, {"100nF:5%:colour=red", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spec);
+        const auto spec = hidtouart::parsePartsSpec(c.spec);
+        ASSERT_EQ(spec.has_value(), c.ok);
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(spec->nominal, c.nominal);
+            EXPECT_EQ(spec->quantity, c.quantity);
+        }
+    }
+    const hidtouart::PartsModel model(*hidtouart::parsePartsSpec("100nF:5%"));
+    EXPECT_EQ(model.unitCode(), 10); // nF
+    EXPECT_EQ(model.point(), 2);     // 100.00
+    for (std::uint64_t part = 0; part < 20; ++part) {
+        const std::uint64_t first = part * hidtouart::PartsModel::framesPerPart;
+        EXPECT_EQ(model.display(first).primaryStatus, 9); // OPEN while it is put in
+        EXPECT_EQ(model.display(first + 1).primaryStatus, 9);
+        const hidtouart::SimulatedPart p = model.part(part);
+        if (p.kind == hidtouart::SimulatedPart::Kind::Unsettled) {
+            continue;
+        }
+        const int last = model.display(first + hidtouart::PartsModel::framesPerPart - 1).primaryCount;
+        EXPECT_LE(std::abs(last - p.count), 1); // steady, with one count of noise
+        EXPECT_LT(model.display(first + 2).primaryCount, p.count); // still settling
+    }
+}
