@@ -70,6 +70,7 @@ TEST(BenchWindow, ButtonAtTheEndOfTheRecordToolBarAndCtrlBOpenIt) {
 }
 
 TEST(BenchWindow, FollowsARecordingAndCountsAsSortDoesOnTheSavedFile) {
+    testApp(); // the simulated bridge library is found beside the program
     SimControl sim;
     ASSERT_EQ(sim.setSource("SIM0001", "parts:100nF:5%:seed=5:period=40"), 0);
     QTemporaryDir dir;
