@@ -1,5 +1,6 @@
 #include "AppIcon.h"
 #include "ufrmMain.h"
+#include "ufrmMainBench.h"
 
 #include <QApplication>
 
@@ -8,6 +9,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("VELOR"));
     QApplication::setWindowIcon(appIcon());
     TfrmMain window;
+    installBench(window);
     window.show();
     return QApplication::exec();
 }

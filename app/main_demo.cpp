@@ -5,11 +5,17 @@
 // Serial ports named on the command line (such as the pseudo-terminal that
 // "velor-cli simulate" prints) are offered after the machine's own ports:
 //   velor-demo /dev/pts/3
+// "--parts 100nF:5%" has the simulated meter play a sorting session (parts drawn around
+// the nominal, OPEN between them) for the Bench window (Ctrl+B).
 #include "AppIcon.h"
 #include "SerialPorts.h"
+#include "PartsModel.h"
 #include "ufrmMain.h"
+#include "ufrmMainBench.h"
 
 #include <QApplication>
+
+#include <cstdio>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -18,15 +24,27 @@ int main(int argc, char* argv[]) {
     MainWindowOptions options;
     options.bridgeLibraryName = QStringLiteral("libslabhidtouart-sim.so");
     QStringList extraPorts;
-    for (const QString& arg : QApplication::arguments().mid(1)) {
-        if (!arg.startsWith(u'-')) {
-            extraPorts << arg;
+    const QStringList args = QApplication::arguments().mid(1);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == u"--parts" && i + 1 < args.size()) {
+            const QByteArray spec = args[++i].toUtf8();
+            if (hidtouart::parsePartsSpec(spec.toStdString())) {
+                // The simulated bridge library reads it when it plugs in its bridge.
+                qputenv("VELOR_SIM_SOURCE", "parts:" + spec);
+            } else {
+                std::fprintf(stderr, "velor-demo: --parts needs NOMINAL:TOLERANCE%%, such as "
+                                     "100nF:5%%\n");
+                return 2;
+            }
+        } else if (!args[i].startsWith(u'-')) {
+            extraPorts << args[i];
         }
     }
     if (!extraPorts.isEmpty()) {
         options.serialPorts = [extraPorts] { return availableSerialPortNames() + extraPorts; };
     }
     TfrmMain window(options);
+    installBench(window);
     window.show();
     return QApplication::exec();
 }

@@ -3,6 +3,10 @@
 #include "LocaleSeparators.h"
 #include "MqttRecordSink.h"
 #include "RecordSession.h"
+// Live sorting and the parts simulator.
+#include "PartsModel.h"
+#include "SortOptions.h"
+#include "SortingSink.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -39,10 +43,17 @@ void printRecordHelp(std::FILE* out) {
                "                           written at the end, its rows kept meanwhile in\n"
                "                           FILE.partial.txt, grown in the same way and\n"
                "                           removed then (other names get \".xls\")\n"
-               "  --decimal-separator C    separator of the value texts (default: locale's)\n",
+               "  --decimal-separator C    separator of the value texts (default: locale's)\n"
+               "  --help                   show this help\n"
+               "Live sorting: with --nominal each part is captured and sorted as it is\n"
+               "measured, printed as a line 'PART, part, row, value, unit, secondary,\n"
+               "deviation, bin' (tab-separated, base units) after the row that completed it;\n"
+               "the bin counts follow at the end ('BIN, name, count', 'UNSETTLED, n').\n",
                out);
+    std::fputs(sortOptionsHelp(), out);
     std::fputs(PublishOptions::helpText(), out);
-    std::fputs("  --help                   show this help\n"
+    std::fputs("  --parts NOMINAL:TOL%     the simulated bridge plays a sorting session: parts\n"
+               "                           around NOMINAL (100nF:5%), OPEN between them\n"
                "Ctrl-C, SIGTERM, a hang-up and a closed standard output end the recording\n"
                "and write out what was recorded.\n"
                "Exit status: 0 when a limit or an interrupt ended the recording; 1 when no\n"
@@ -62,6 +73,7 @@ std::int64_t positive(const QString& text) {
 } // namespace
 
 int runRecordCommand(const QStringList& args) {
+    SortSetupTexts sortTexts;
     RecordSession::Settings settings;
     settings.library = QString::fromLatin1(realLibrary);
     settings.decimalSeparator = localeDecimalSeparator(QLocale::system());
@@ -106,6 +118,18 @@ int runRecordCommand(const QStringList& args) {
                 std::fprintf(stderr, "velor-cli: %s\n", qPrintable(error));
                 return 2;
             }
+        } else if (isSortOption(a) && hasValue) {
+            takeSortOption(a, args[++i], &sortTexts);
+        } else if (a == u"--parts" && hasValue) {
+            const QString spec = args[++i];
+            if (!hidtouart::parsePartsSpec(spec.toStdString())) {
+                std::fprintf(stderr, "velor-cli: --parts needs NOMINAL:TOLERANCE%%, such as "
+                                     "100nF:5%%\n");
+                return 2;
+            }
+            // The simulated bridge library reads it when it plugs in its bridge.
+            qputenv("VELOR_SIM_SOURCE", "parts:" + spec.toUtf8());
+            settings.library = QString::fromLatin1(simLibrary);
         } else {
             std::fprintf(stderr, "velor-cli: bad option %s (see velor-cli record --help)\n",
                          qPrintable(a));
@@ -122,6 +146,17 @@ int runRecordCommand(const QStringList& args) {
     if (mqtt.enabled()) {
         mqttSink = std::make_unique<MqttRecordSink>(mqtt.settings());
         settings.sinks.push_back(mqttSink.get());
+    }
+    std::unique_ptr<SortingSink> sorting;
+    if (!sortTexts.nominal.isEmpty()) {
+        QString error;
+        std::optional<SortSetup> setup = parseSortSetup(sortTexts, &error);
+        if (!setup) {
+            std::fprintf(stderr, "velor-cli: %s\n", qPrintable(error));
+            return 2;
+        }
+        sorting = std::make_unique<SortingSink>(std::move(*setup), stdout);
+        settings.sinks.push_back(sorting.get());
     }
     RecordSession session(settings);
     return session.run();

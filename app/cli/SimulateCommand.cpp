@@ -6,6 +6,7 @@
 
 #include "LineSource.h"
 #include "MeterSource.h"
+#include "PartsModel.h"
 
 #include <QString>
 
@@ -14,6 +15,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 #ifdef Q_OS_UNIX
@@ -42,6 +44,11 @@ void printSimulateHelp(std::FILE* out) {
                "Read it with 'velor-cli record --port NAME' or 'velor-demo NAME'.\n"
                "  --seconds S   stop after S seconds\n"
                "  --seed N      another run of the meter's noise (default 1)\n"
+               "  --parts NOMINAL:TOL%  play a sorting session instead: parts drawn around\n"
+               "                the nominal (100nF:5%, 4.7mH:1%, 1kOhm:2%) one after another,\n"
+               "                OPEN between them, a few settling readings, then a steady\n"
+               "                value; now and then a part with a poor D, Q or θ, or one\n"
+               "                that never settles\n"
                "  --help        show this help\n"
                "Bytes that no program reads are dropped once the terminal's buffer is full,\n"
                "as on a real line.\n",
@@ -103,6 +110,8 @@ struct Terminal {
 int runSimulateCommand(const QStringList& args) {
     std::int64_t seconds = 0;
     std::uint32_t seed = 1;
+    bool seedGiven = false;
+    std::optional<hidtouart::PartsSpec> parts;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -119,8 +128,16 @@ int runSimulateCommand(const QStringList& args) {
             }
         } else if (a == u"--seed" && hasValue) {
             seed = args[++i].toUInt(&ok);
+            seedGiven = true;
             if (!ok) {
                 std::fprintf(stderr, "velor-cli: --seed needs a whole number\n");
+                return 2;
+            }
+        } else if (a == u"--parts" && hasValue) {
+            parts = hidtouart::parsePartsSpec(args[++i].toStdString());
+            if (!parts) {
+                std::fprintf(stderr, "velor-cli: --parts needs NOMINAL:TOLERANCE%%, such as "
+                                     "100nF:5%%\n");
                 return 2;
             }
         } else {
@@ -160,12 +177,20 @@ int runSimulateCommand(const QStringList& args) {
         return !stopRequested.load() && Clock::now() < end;
     };
 
-    hidtouart::MeterSource meter(0, seed);
+    std::unique_ptr<hidtouart::LineSource> meter;
+    if (parts) {
+        if (seedGiven) {
+            parts->seed = seed;
+        }
+        meter = std::make_unique<hidtouart::PartsSource>(*parts, 0);
+    } else {
+        meter = std::make_unique<hidtouart::MeterSource>(0, seed);
+    }
     std::uint64_t framesSent = 0;
     std::uint64_t bytesLost = 0;
     bool running = true;
     while (running) {
-        const hidtouart::LineBurst burst = meter.takeBurst();
+        const hidtouart::LineBurst burst = meter->takeBurst();
         for (std::size_t i = 0; i < burst.bytes.size() && running; ++i) {
             running = waitUntil(burst.startUs + hidtouart::byteDoneUs(i));
             if (running && !line.put(burst.bytes[i])) {

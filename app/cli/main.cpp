@@ -3,6 +3,8 @@
 #include "RecordCommand.h"
 #include "ReportCommand.h"
 #include "SimulateCommand.h"
+#include "SortCommand.h"
+#include "StatsCommand.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -20,6 +22,8 @@ void printHelp(std::FILE* out) {
                "                  serial port\n"
                "  simulate        a simulated meter on a new pseudo-terminal\n"
                "  report FILE     write the printed report of a record file as PDF\n"
+               "  stats FILE      statistics per quantity of a record file\n"
+               "  sort FILE       sort the parts in a record file into tolerance bins\n"
                "run 'velor-cli COMMAND --help' for a command's options\n",
                out);
 }
@@ -30,6 +34,9 @@ int main(int argc, char** argv) {
     // The report paints text, which needs an application object of its own kind.
     if (argc > 1 && std::strcmp(argv[1], "report") == 0) {
         return runReportCommand(argc, argv);
+    }
+    if (argc > 1 && (std::strcmp(argv[1], "stats") == 0 || std::strcmp(argv[1], "sort") == 0)) {
+        return std::strcmp(argv[1], "sort") == 0 ? runSortCommand(argc, argv) : runStatsCommand(argc, argv);
     }
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velor-cli"));
