@@ -7,22 +7,22 @@
 //   velor-demo /dev/pts/3
 #include "AppIcon.h"
 #include "SerialPorts.h"
+#include "WindowCommandLine.h"
 #include "ufrmMain.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    QStringList extraPorts;
+    if (const std::optional<int> code =
+            parseWindowCommandLine(WindowProgram::VelorDemo, argc, argv, &extraPorts)) {
+        return *code;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VELOR"));
     QApplication::setWindowIcon(appIcon());
     MainWindowOptions options;
     options.bridgeLibraryName = QStringLiteral("libslabhidtouart-sim.so");
-    QStringList extraPorts;
-    for (const QString& arg : QApplication::arguments().mid(1)) {
-        if (!arg.startsWith(u'-')) {
-            extraPorts << arg;
-        }
-    }
     if (!extraPorts.isEmpty()) {
         options.serialPorts = [extraPorts] { return availableSerialPortNames() + extraPorts; };
     }
