@@ -37,12 +37,13 @@ bool isQtOption(const QString& argument, bool* takesValue) {
 }
 
 const QString filesSection = QStringLiteral(
-    "~/.local/share/VELOR/journal/\n"
-    "       the session journals: every recorded reading, kept until Clear or Quit, and\n"
-    "       offered for restoring after a crash ($XDG_DATA_HOME/VELOR/journal when\n"
-    "       XDG_DATA_HOME is set)\n"
-    "/usr/lib/udev/rules.d/70-velor-cp2110.rules\n"
-    "       gives the user at the seat access to the meter's cable (USB 10C4:EA80)\n");
+    "  ~/.local/share/VELOR/journal/\n"
+    "                      the session journals: every recorded reading, kept until\n"
+    "                      Clear or Quit and offered for restoring after a crash\n"
+    "                      (in XDG_DATA_HOME when that is set)\n"
+    "  /usr/lib/udev/rules.d/70-velor-cp2110.rules\n"
+    "                      gives the user at the seat access to the meter's cable\n"
+    "                      (USB 10C4:EA80)\n");
 
 } // namespace
 

@@ -24,15 +24,16 @@ void civilFromDays(qint64 days, int* year, int* month, int* day) {
 }
 
 void appendDigits(std::string& out, qint64 value, int width) {
+    // Formed from the end in a small buffer and appended at once: a time stamp of every
+    // row of a recording takes seven of these.
     std::array<char, 24> buf{};
-    int n = 0;
+    char* const end = buf.data() + buf.size();
+    char* p = end;
     do {
-        buf[n++] = static_cast<char>('0' + value % 10);
+        *--p = static_cast<char>('0' + value % 10);
         value /= 10;
-    } while (value > 0 || n < width);
-    while (n > 0) {
-        out.push_back(buf[--n]);
-    }
+    } while (value > 0 || end - p < width);
+    out.append(p, static_cast<std::size_t>(end - p));
 }
 
 qint64 floorDiv(qint64 a, qint64 b) {
@@ -65,31 +66,54 @@ void appendDisplay(std::string& out, const QString& mode, const QString& text,
 } // namespace
 
 void appendIsoLocalTime(std::string& out, qint64 utcMSecs, int offsetSeconds) {
+    // The text up to the seconds changes once a second, however many readings come in
+    // it: it is formed once per second (per thread) and copied for the others.
+    struct SecondText {
+        bool valid = false;
+        qint64 second = 0;
+        int offset = 0;
+        std::string date; // "2026-12-13T09:20:01"
+        std::string zone; // "+01:00"
+    };
+    thread_local SecondText cache;
     const qint64 local = utcMSecs + qint64(offsetSeconds) * 1000;
-    const qint64 days = floorDiv(local, 86400000);
-    const qint64 msOfDay = local - days * 86400000;
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    civilFromDays(days, &year, &month, &day);
-    appendDigits(out, year, 4);
-    out += '-';
-    appendDigits(out, month, 2);
-    out += '-';
-    appendDigits(out, day, 2);
-    out += 'T';
-    appendDigits(out, msOfDay / 3600000, 2);
-    out += ':';
-    appendDigits(out, msOfDay / 60000 % 60, 2);
-    out += ':';
-    appendDigits(out, msOfDay / 1000 % 60, 2);
-    out += '.';
-    appendDigits(out, msOfDay % 1000, 3);
-    const int offsetMinutes = (offsetSeconds < 0 ? -offsetSeconds : offsetSeconds) / 60;
-    out += offsetSeconds < 0 ? '-' : '+';
-    appendDigits(out, offsetMinutes / 60, 2);
-    out += ':';
-    appendDigits(out, offsetMinutes % 60, 2);
+    const qint64 second = floorDiv(local, 1000);
+    if (!cache.valid || cache.second != second || cache.offset != offsetSeconds) {
+        const qint64 days = floorDiv(second, 86400);
+        const qint64 secondOfDay = second - days * 86400;
+        int year = 0;
+        int month = 0;
+        int day = 0;
+        civilFromDays(days, &year, &month, &day);
+        std::string& d = cache.date;
+        d.clear();
+        appendDigits(d, year, 4);
+        d += '-';
+        appendDigits(d, month, 2);
+        d += '-';
+        appendDigits(d, day, 2);
+        d += 'T';
+        appendDigits(d, secondOfDay / 3600, 2);
+        d += ':';
+        appendDigits(d, secondOfDay / 60 % 60, 2);
+        d += ':';
+        appendDigits(d, secondOfDay % 60, 2);
+        const int offsetMinutes = (offsetSeconds < 0 ? -offsetSeconds : offsetSeconds) / 60;
+        std::string& z = cache.zone;
+        z.assign(1, offsetSeconds < 0 ? '-' : '+');
+        appendDigits(z, offsetMinutes / 60, 2);
+        z += ':';
+        appendDigits(z, offsetMinutes % 60, 2);
+        cache.valid = true;
+        cache.second = second;
+        cache.offset = offsetSeconds;
+    }
+    const int ms = static_cast<int>(local - second * 1000);
+    const char millis[4] = {'.', static_cast<char>('0' + ms / 100),
+                            static_cast<char>('0' + ms / 10 % 10), static_cast<char>('0' + ms % 10)};
+    out += cache.date;
+    out.append(millis, 4);
+    out += cache.zone;
 }
 
 std::string isoLocalTime(qint64 utcMSecs, int offsetSeconds) {

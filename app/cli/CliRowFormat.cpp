@@ -26,37 +26,41 @@ QString pointDecimal(const QString& text, QChar separator) {
 }
 
 // One CSV field: as it is when it holds no comma, quote or line break, else quoted with
-// its quotes doubled. UTF-8.
-void appendCsvField(std::string* out, QStringView text) {
-    bool plain = true;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0x80 || u == u',' || u == u'"' || u == u'\r' || u == u'\n') {
-            plain = false;
-            break;
+// its quotes doubled. UTF-8. A decimal separator other than "." (value fields) becomes
+// ".". One pass over plain ASCII, the usual case.
+void appendCsvField(std::string* out, QStringView text, QChar decimalSeparator = u'.') {
+    const qsizetype n = text.size();
+    std::array<char, 32> plain{};
+    const char16_t separator = decimalSeparator.unicode();
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t u = text[i].unicode();
+        if (u == separator) {
+            u = u'.';
         }
-    }
-    if (plain) {
-        for (const QChar c : text) {
-            out->push_back(static_cast<char>(c.unicode()));
-        }
-        return;
-    }
-    const QByteArray utf8 = text.toUtf8();
-    const bool quote = utf8.contains(',') || utf8.contains('"') || utf8.contains('\r') ||
-                       utf8.contains('\n');
-    if (!quote) {
-        out->append(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-        return;
-    }
-    out->push_back('"');
-    for (const char ch : utf8) {
-        if (ch == '"') {
+        if (n > qsizetype(plain.size()) || u >= 0x80 || u == u',' || u == u'"' || u == u'\r' ||
+            u == u'\n') {
+            QString copy = text.toString();
+            copy.replace(decimalSeparator, u'.');
+            const QByteArray utf8 = copy.toUtf8();
+            const bool quote = utf8.contains(',') || utf8.contains('"') || utf8.contains('\r') ||
+                               utf8.contains('\n');
+            if (!quote) {
+                out->append(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+                return;
+            }
             out->push_back('"');
+            for (const char ch : utf8) {
+                if (ch == '"') {
+                    out->push_back('"');
+                }
+                out->push_back(ch);
+            }
+            out->push_back('"');
+            return;
         }
-        out->push_back(ch);
+        plain[static_cast<std::size_t>(i)] = static_cast<char>(u);
     }
-    out->push_back('"');
+    out->append(plain.data(), static_cast<std::size_t>(n));
 }
 
 // The base-unit number and its unit: two fields, both empty when the text is no number.
@@ -66,7 +70,8 @@ void appendBaseValue(std::string* out, const QString& value, const QString& unit
         out->push_back(',');
         appendJsonNumber(*out, *number);
         out->push_back(',');
-        appendCsvField(out, baseUnitScale(unit)->unit);
+        const std::optional<BaseUnitScale> scale = baseUnitScale(unit);
+        appendCsvField(out, scale->unit);
     } else {
         out->append(",,");
     }
@@ -124,15 +129,21 @@ void appendCsvRow(std::string* out, const CliRowStamp& stamp, const RecordRowTex
     out->append(number.data(), std::to_chars(number.begin(), number.end(), stamp.seq).ptr);
     out->push_back(',');
     appendIsoLocalTime(*out, stamp.utcMSecs, stamp.offsetSeconds);
-    const QString mValue = pointDecimal(row.aMValue, decimalSeparator);
-    const QString sValue = pointDecimal(row.aSValue, decimalSeparator);
-    for (const QString* field :
-         {&row.aMMode, &mValue, &row.aMUnit, &row.aSMode, &sValue, &row.aSUnit, &row.aFreq}) {
+    const QString* fields[] = {&row.aMMode, &row.aMValue, &row.aMUnit, &row.aSMode,
+                               &row.aSValue, &row.aSUnit, &row.aFreq};
+    for (const QString* field : fields) {
         out->push_back(',');
-        appendCsvField(out, *field);
+        const bool value = field == &row.aMValue || field == &row.aSValue;
+        appendCsvField(out, *field, value ? decimalSeparator : QChar(u'.'));
     }
-    appendBaseValue(out, mValue, row.aMUnit);
-    appendBaseValue(out, sValue, row.aSUnit);
+    // The base-unit numbers read "," and "." alike; another separator is turned first.
+    if (decimalSeparator == u'.' || decimalSeparator == u',') {
+        appendBaseValue(out, row.aMValue, row.aMUnit);
+        appendBaseValue(out, row.aSValue, row.aSUnit);
+    } else {
+        appendBaseValue(out, pointDecimal(row.aMValue, decimalSeparator), row.aMUnit);
+        appendBaseValue(out, pointDecimal(row.aSValue, decimalSeparator), row.aSUnit);
+    }
     out->append("\r\n");
 }
 

@@ -27,8 +27,8 @@ const QString commandList = QStringLiteral(
 const QString filesSection = QStringLiteral(
     "  ~/.local/share/VELOR/journal/session-*.txt\n"
     "                      the window's session journals, tab-separated record files\n"
-    "                      that 'velor-cli report' reads like any other\n"
-    "                      ($XDG_DATA_HOME/VELOR/journal when XDG_DATA_HOME is set)\n"
+    "                      that 'velor-cli report' reads like any other (in\n"
+    "                      XDG_DATA_HOME when that is set)\n"
     "  /usr/lib/udev/rules.d/70-velor-cp2110.rules\n"
     "                      gives the user at the seat access to the meter's cable\n"
     "                      (USB 10C4:EA80); without it 'list' shows ACCESS no\n");
