@@ -65,15 +65,13 @@ void appendCsvField(std::string* out, QStringView text, QChar decimalSeparator =
 
 // The base-unit number and its unit: two fields, both empty when the text is no number.
 void appendBaseValue(std::string* out, const QString& value, const QString& unit) {
-    const std::optional<double> number = baseUnitValue(value, unit);
-    if (number) {
-        out->push_back(',');
-        appendJsonNumber(*out, *number);
+    out->push_back(',');
+    if (appendBaseUnitNumber(*out, value, unit)) {
         out->push_back(',');
         const std::optional<BaseUnitScale> scale = baseUnitScale(unit);
         appendCsvField(out, scale->unit);
     } else {
-        out->append(",,");
+        out->push_back(',');
     }
 }
 
