@@ -8,9 +8,9 @@ namespace {
 
 // The options QGuiApplication and QApplication read themselves, by whether a value follows.
 constexpr const char* qtOptionsWithValue[] = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
-    "qwindowtitle", "qwindowicon", "session", "style", "stylesheet", "display", "geometry",
-    "title", "name"};
+    "platform",     "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+    "qwindowtitle", "qwindowicon",        "session",       "style",  "stylesheet",
+    "display",      "geometry",           "title",         "name"};
 constexpr const char* qtFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
 
 // The Qt option the argument names, if any ("-style", "--style", "-style=fusion").
@@ -67,9 +67,8 @@ std::optional<int> parseWindowCommandLine(WindowProgram program, int argc, char*
                    "\"Connection\" to connect to the meter."));
     line.setMaxPositionals(-1);
     line.addSection(QStringLiteral("Files"), filesSection);
-    line.addSection(
-        QStringLiteral("Exit status"),
-        QStringLiteral("0 when the window was closed; 2 for a bad option.\n"));
+    line.addSection(QStringLiteral("Exit status"),
+                    QStringLiteral("0 when the window was closed; 2 for a bad option.\n"));
 
     QStringList arguments;
     for (int i = 1; i < argc; ++i) {

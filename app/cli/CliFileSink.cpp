@@ -23,8 +23,8 @@ CliFileSink::CliFileSink(QString fileName, CliRowFormat format, QChar decimalSep
     QObject::connect(&m_sync, &QTimer::timeout, &m_sync, [this] {
         if (!m_failed && !sync() && fail) {
             m_failed = true;
-            fail(1, QStringLiteral("cannot write %1: %2; recording ended")
-                        .arg(m_fileName, m_error));
+            fail(1,
+                 QStringLiteral("cannot write %1: %2; recording ended").arg(m_fileName, m_error));
         }
     });
 }

@@ -26,19 +26,20 @@ void addRowOptions(CommandLine* line, const QString& outputHelp) {
                        "milliseconds and zone offset, numbers with \".\", and each value also "
                        "in its base unit (F, H, Ohm, %, deg)"),
         QStringLiteral("FORM")));
-    line->addOption(QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")},
-                                       outputHelp, QStringLiteral("FILE")));
-    line->addOption(
-        QCommandLineOption(QStringLiteral("changes"),
-                           QStringLiteral("record only frames whose value text changed")));
+    line->addOption(QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")}, outputHelp,
+                                       QStringLiteral("FILE")));
+    line->addOption(QCommandLineOption(
+        QStringLiteral("changes"), QStringLiteral("record only frames whose value text changed")));
     line->addOption(QCommandLineOption(
         QStringLiteral("decimal-separator"),
         QStringLiteral("separator of the value texts in tsv rows and record files (default: "
                        "the locale's)"),
         QStringLiteral("C")));
     line->setValueRequirement(QStringLiteral("decimal-separator"), QStringLiteral("one character"));
-    line->setValueRequirement(QStringLiteral("output"), QStringLiteral("a file name, or - for standard output"));
-    line->setValueRequirement(QStringLiteral("format"), QStringLiteral("a form: tsv, csv or jsonl"));
+    line->setValueRequirement(QStringLiteral("output"),
+                              QStringLiteral("a file name, or - for standard output"));
+    line->setValueRequirement(QStringLiteral("format"),
+                              QStringLiteral("a form: tsv, csv or jsonl"));
 }
 
 int readRowOptions(const CommandLine& line, CliRowOptions* o) {
@@ -86,7 +87,8 @@ void addBridgeOptions(CommandLine* line) {
                        "real ones")));
     line->addOption(QCommandLineOption(
         QStringLiteral("sim-bridges"),
-        QStringLiteral("with the simulated bridge: offer N of them, SIM0001 to SIM000N (default 1)"),
+        QStringLiteral(
+            "with the simulated bridge: offer N of them, SIM0001 to SIM000N (default 1)"),
         QStringLiteral("N")));
     line->addOption(QCommandLineOption(
         QStringLiteral("library"),
@@ -104,8 +106,8 @@ int readBridgeOptions(const CommandLine& line, CliBridgeOptions* o) {
         o->library = QFileInfo(line.value(QStringLiteral("library"))).absoluteFilePath();
     }
     if (line.isSet(QStringLiteral("sim-bridges"))) {
-        const std::optional<qint64> n = CommandLine::wholeNumber(
-            line.value(QStringLiteral("sim-bridges")), 1, maxSimBridges);
+        const std::optional<qint64> n =
+            CommandLine::wholeNumber(line.value(QStringLiteral("sim-bridges")), 1, maxSimBridges);
         if (!n || !line.isSet(QStringLiteral("sim"))) {
             return line.usageError(
                 QStringLiteral("--sim-bridges needs --sim and a whole number from 1 to %1")

@@ -13,10 +13,10 @@ class CommandLine;
 // and where they go besides standard output.
 struct CliRowOptions {
     bool changes = false;
-    QChar decimalSeparator; // the locale's unless given
+    QChar decimalSeparator;                  // the locale's unless given
     CliRowFormat format = CliRowFormat::Tsv; // of standard output
     bool formatGiven = false;
-    QString output; // empty: none; "-": standard output
+    QString output;                        // empty: none; "-": standard output
     std::optional<CliFileForm> outputForm; // of a named output file
 };
 

@@ -127,8 +127,8 @@ void appendCsvRow(std::string* out, const CliRowStamp& stamp, const RecordRowTex
     out->append(number.data(), std::to_chars(number.begin(), number.end(), stamp.seq).ptr);
     out->push_back(',');
     appendIsoLocalTime(*out, stamp.utcMSecs, stamp.offsetSeconds);
-    const QString* fields[] = {&row.aMMode, &row.aMValue, &row.aMUnit, &row.aSMode,
-                               &row.aSValue, &row.aSUnit, &row.aFreq};
+    const QString* fields[] = {&row.aMMode,  &row.aMValue, &row.aMUnit, &row.aSMode,
+                               &row.aSValue, &row.aSUnit,  &row.aFreq};
     for (const QString* field : fields) {
         out->push_back(',');
         const bool value = field == &row.aMValue || field == &row.aSValue;

@@ -145,7 +145,8 @@ std::string jsonList(const std::vector<BridgeEntry>& bridges, const std::vector<
 
 std::unique_ptr<CommandLine> listCommandLine() {
     auto line = std::make_unique<CommandLine>(
-        QStringLiteral("velor-cli"), QStringLiteral("list"), QStringLiteral("[OPTION]... [PORT]..."),
+        QStringLiteral("velor-cli"), QStringLiteral("list"),
+        QStringLiteral("[OPTION]... [PORT]..."),
         QStringLiteral(
             "Lists the meter cables (USB HID-to-UART bridges: serial number, device path,\n"
             "whether this user may open it, product) and the serial ports (name, path,\n"
@@ -177,8 +178,9 @@ int runListCommand(const QStringList& args) {
     if (const int code = readBridgeOptions(line, &bridgeOptions); code != 0) {
         return code;
     }
-    const QString format = line.isSet(QStringLiteral("format")) ? line.value(QStringLiteral("format"))
-                                                                : QStringLiteral("text");
+    const QString format = line.isSet(QStringLiteral("format"))
+                               ? line.value(QStringLiteral("format"))
+                               : QStringLiteral("text");
     if (format != u"text" && format != u"json") {
         return line.usageError(
             QStringLiteral("unknown form '%1'; the forms are text and json").arg(format));

@@ -96,7 +96,8 @@ std::optional<int> CommandLine::parse(const QStringList& arguments) {
     if (!m_parser.parse(QStringList{m_program} + arguments)) {
         QString error = m_parser.errorText();
         for (const auto& [name, requirement] : m_requirements) {
-            if (error.contains(QStringLiteral("'--%1'").arg(name)) && error.startsWith(u"Missing")) {
+            if (error.contains(QStringLiteral("'--%1'").arg(name)) &&
+                error.startsWith(u"Missing")) {
                 error = QStringLiteral("--%1 needs %2").arg(name, requirement);
             }
         }
@@ -111,9 +112,8 @@ std::optional<int> CommandLine::parse(const QStringList& arguments) {
         return 0;
     }
     if (m_maxPositionals >= 0 && m_parser.positionalArguments().size() > m_maxPositionals) {
-        return usageError(
-            QStringLiteral("unexpected argument '%1'")
-                .arg(m_parser.positionalArguments().at(m_maxPositionals)));
+        return usageError(QStringLiteral("unexpected argument '%1'")
+                              .arg(m_parser.positionalArguments().at(m_maxPositionals)));
     }
     return std::nullopt;
 }
@@ -152,7 +152,7 @@ QString CommandLine::helpText(bool manPage) const {
                            section.title == u"Environment";
         const QString& body = manPage ? section.manText : section.text;
         text += u'\n' + (manPage && !known ? u'*' + section.title + QStringLiteral("*\n")
-                                            : section.title + QStringLiteral(":\n"));
+                                           : section.title + QStringLiteral(":\n"));
         text += body;
         if (!body.endsWith(u'\n')) {
             text += u'\n';
@@ -169,9 +169,9 @@ QString CommandLine::commandManText() const {
     text += u'\n' + formatOptions(m_shown);
     for (const Section& section : m_sections) {
         text += u'\n';
-        const QStringList lines = wrap(section.title + QStringLiteral(": ") +
-                                           QString(section.text).replace(u'\n', u' '),
-                                       lineWidth - 2);
+        const QStringList lines =
+            wrap(section.title + QStringLiteral(": ") + QString(section.text).replace(u'\n', u' '),
+                 lineWidth - 2);
         for (const QString& line : lines) {
             if (!line.isEmpty()) {
                 text += QStringLiteral("  ") + line + u'\n';
@@ -182,8 +182,9 @@ QString CommandLine::commandManText() const {
 }
 
 int CommandLine::usageError(const QString& message) const {
-    const QString help = m_command.isEmpty() ? m_program + QStringLiteral(" --help")
-                                             : m_program + u' ' + m_command + QStringLiteral(" --help");
+    const QString help = m_command.isEmpty()
+                             ? m_program + QStringLiteral(" --help")
+                             : m_program + u' ' + m_command + QStringLiteral(" --help");
     QString text = message;
     if (!text.isEmpty() && text.at(0).isUpper() && !text.startsWith(u"--")) {
         text[0] = text.at(0).toLower(); // Qt's "Unknown option 'x'." inside a sentence

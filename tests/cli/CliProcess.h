@@ -16,12 +16,8 @@ struct ProgramRun {
     QByteArray out;
     QByteArray err;
 
-    QStringList outLines() const {
-        return QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
-    }
-    QStringList errLines() const {
-        return QString::fromUtf8(err).split(u'\n', Qt::SkipEmptyParts);
-    }
+    QStringList outLines() const { return QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts); }
+    QStringList errLines() const { return QString::fromUtf8(err).split(u'\n', Qt::SkipEmptyParts); }
 };
 
 // env: variables to set; a variable mapped to an empty string is removed.

@@ -22,8 +22,8 @@ const QString sample = QStringLiteral(VELOR_SAMPLE_FRAMES);
 
 // The rows of a file as Python's csv or json module reads them, fields split.
 std::vector<QStringList> readWithPython(const char* form, const QString& file) {
-    const ProgramRun r = runProgram(QStringLiteral(VELOR_PYTHON),
-                                    {QStringLiteral(VELOR_READ_ROWS), form, file});
+    const ProgramRun r =
+        runProgram(QStringLiteral(VELOR_PYTHON), {QStringLiteral(VELOR_READ_ROWS), form, file});
     EXPECT_EQ(r.exitCode, 0) << form << ": " << r.err.toStdString();
     std::vector<QStringList> rows;
     for (const QString& line : r.outLines()) {
@@ -78,8 +78,9 @@ void expectIsoTime(const QString& iso, const QString& tsvTime, const std::string
 class CliFormatsInLocale : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(CliFormatsInLocale, CsvAndJsonLinesHoldEveryFieldOfTheTabSeparatedRow) {
-    const std::map<QString, QString> env{{QStringLiteral("LC_ALL"), QString::fromLatin1(GetParam())},
-                                         {QStringLiteral("TZ"), QStringLiteral("Europe/Berlin")}};
+    const std::map<QString, QString> env{
+        {QStringLiteral("LC_ALL"), QString::fromLatin1(GetParam())},
+        {QStringLiteral("TZ"), QStringLiteral("Europe/Berlin")}};
     const QChar separator = QString::fromLatin1(GetParam()).startsWith(u"de") ? u',' : u'.';
     QTemporaryDir dir;
     const ProgramRun tsv = runProgram(cli, {"decode", "--hex", sample}, env);
@@ -130,8 +131,7 @@ TEST_P(CliFormatsInLocale, CsvAndJsonLinesHoldEveryFieldOfTheTabSeparatedRow) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, CliFormatsInLocale,
-                         ::testing::Values("C.UTF-8", "de_DE.UTF-8"));
+INSTANTIATE_TEST_SUITE_P(Locales, CliFormatsInLocale, ::testing::Values("C.UTF-8", "de_DE.UTF-8"));
 
 TEST(CliFormats, OutputFileAndStandardOutputByName) {
     QTemporaryDir dir;
@@ -143,7 +143,8 @@ TEST(CliFormats, OutputFileAndStandardOutputByName) {
     EXPECT_EQ(readWithPython("csv", csvFile).size(), 5u);
     EXPECT_FALSE(QFile::exists(csvFile + QStringLiteral(".xls")));
 
-    const ProgramRun dash = runProgram(cli, {"decode", "--hex", "--output=-", "--format=jsonl", sample});
+    const ProgramRun dash =
+        runProgram(cli, {"decode", "--hex", "--output=-", "--format=jsonl", sample});
     ASSERT_EQ(dash.exitCode, 0) << dash.err.toStdString();
     EXPECT_EQ(dash.outLines().size(), 5);
     EXPECT_TRUE(dash.out.startsWith("{\"seq\":1,\"time\":"));
@@ -185,9 +186,10 @@ TEST(CliFormats, ReportPdfToStandardOutputReadsInPdfinfo) {
         {"-c", "set -o pipefail; \"$0\" report \"$1\" --pdf - | pdfinfo -", cli, records},
         withoutDisplay());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Pages: +1$"), QRegularExpression::MultilineOption)
-                    .match(QString::fromUtf8(r.out))
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^Pages: +1$"), QRegularExpression::MultilineOption)
+            .match(QString::fromUtf8(r.out))
+            .hasMatch())
         << r.out.toStdString();
     EXPECT_TRUE(r.err.contains("written to standard output")) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(QStringLiteral("-")));

@@ -28,7 +28,8 @@ TEST(CliOptions, HelpAndVersionOfEveryProgramWithoutADisplay) {
     for (const Program& p : programs) {
         for (const char* option : {"--help", "-h"}) {
             const ProgramRun r = runProgram(p.path, {option}, withoutDisplay());
-            EXPECT_EQ(r.exitCode, 0) << p.name.toStdString() << ' ' << option << r.err.toStdString();
+            EXPECT_EQ(r.exitCode, 0)
+                << p.name.toStdString() << ' ' << option << r.err.toStdString();
             EXPECT_TRUE(r.out.startsWith("Usage: " + p.name.toUtf8() + ' ')) << r.out.toStdString();
             EXPECT_TRUE(r.out.contains("  -V, --version")) << r.out.toStdString();
             EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
@@ -67,13 +68,13 @@ TEST(CliOptions, EveryCommandHasHelpWithOneOptionALine) {
     const QStringList lines = record.outLines();
     EXPECT_TRUE(lines.contains(QRegularExpression(QStringLiteral("  -p, --port=NAME +record .*"))));
     EXPECT_TRUE(lines.contains(QRegularExpression(QStringLiteral("      --library=PATH +HID.*"))));
-    EXPECT_TRUE(lines.contains(QRegularExpression(QStringLiteral("  -d, --device=SERIAL\\|PATH +record .*"))));
+    EXPECT_TRUE(lines.contains(
+        QRegularExpression(QStringLiteral("  -d, --device=SERIAL\\|PATH +record .*"))));
 }
 
 TEST(CliOptions, ValuesAfterEqualsSignsSpacesAndShortForms) {
-    for (const QStringList& limit :
-         {QStringList{"--frames=2"}, QStringList{"--frames", "2"}, QStringList{"-n", "2"},
-          QStringList{"-n2"}}) {
+    for (const QStringList& limit : {QStringList{"--frames=2"}, QStringList{"--frames", "2"},
+                                     QStringList{"-n", "2"}, QStringList{"-n2"}}) {
         const ProgramRun r =
             runProgram(cli, QStringList{"record", "--sim", "--decimal-separator=."} + limit);
         EXPECT_EQ(r.exitCode, 0) << limit.join(' ').toStdString() << r.err.toStdString();
@@ -116,7 +117,8 @@ TEST(CliOptions, BadArgumentsGiveOneLineAndStatusTwo) {
     };
     for (const Case& c : cases) {
         const ProgramRun r = runProgram(c.program, c.args, withoutDisplay());
-        const std::string what = (QFileInfo(c.program).fileName() + u' ' + c.args.join(u' ')).toStdString();
+        const std::string what =
+            (QFileInfo(c.program).fileName() + u' ' + c.args.join(u' ')).toStdString();
         EXPECT_EQ(r.exitCode, 2) << what;
         EXPECT_EQ(r.errLines().size(), 1) << what << ": " << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(c.message)) << what << ": " << r.err.toStdString();
