@@ -10,6 +10,7 @@
 #include "AppIcon.h"
 #include "SerialPorts.h"
 #include "PartsModel.h"
+#include "WindowCommandLine.h"
 #include "ufrmMain.h"
 #include "ufrmMainBench.h"
 
@@ -18,27 +19,26 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
+    QStringList extraPorts;
+    QString parts;
+    if (const std::optional<int> code =
+            parseWindowCommandLine(WindowProgram::VelorDemo, argc, argv, &extraPorts, &parts)) {
+        return *code;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VELOR"));
     QApplication::setWindowIcon(appIcon());
     MainWindowOptions options;
     options.bridgeLibraryName = QStringLiteral("libslabhidtouart-sim.so");
-    QStringList extraPorts;
-    const QStringList args = QApplication::arguments().mid(1);
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == u"--parts" && i + 1 < args.size()) {
-            const QByteArray spec = args[++i].toUtf8();
-            if (hidtouart::parsePartsSpec(spec.toStdString())) {
-                // The simulated bridge library reads it when it plugs in its bridge.
-                qputenv("VELOR_SIM_SOURCE", "parts:" + spec);
-            } else {
-                std::fprintf(stderr, "velor-demo: --parts needs NOMINAL:TOLERANCE%%, such as "
-                                     "100nF:5%%\n");
-                return 2;
-            }
-        } else if (!args[i].startsWith(u'-')) {
-            extraPorts << args[i];
+    if (!parts.isEmpty()) {
+        const QByteArray spec = parts.toUtf8();
+        if (!hidtouart::parsePartsSpec(spec.toStdString())) {
+            std::fprintf(stderr, "velor-demo: --parts needs NOMINAL:TOLERANCE%%, such as "
+                                 "100nF:5%%\n");
+            return 2;
         }
+        // The simulated bridge library reads it when it plugs in its bridge.
+        qputenv("VELOR_SIM_SOURCE", "parts:" + spec);
     }
     if (!extraPorts.isEmpty()) {
         options.serialPorts = [extraPorts] { return availableSerialPortNames() + extraPorts; };

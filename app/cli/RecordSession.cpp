@@ -121,6 +121,7 @@ RecordSession::RecordSession(Settings settings)
                 m_rowWriter ? &m_pending : nullptr, &m_settings.sinks),
       m_decoder(m_settings.decimalSeparator, &m_printer), m_stream(&m_decoder) {
     m_decoder.setRepeat(!m_settings.changesOnly);
+    m_printer.setFormat(m_settings.format, m_settings.decimalSeparator);
     m_watchdog.setSingleShot(true);
     m_watchdog.setInterval(m_settings.silenceMs);
     connect(&m_watchdog, &QTimer::timeout, this, [this] {
@@ -172,6 +173,7 @@ int RecordSession::run() {
         std::signal(s, onInterrupt);
     }
     ignoreBrokenPipe(true);
+    m_printer.begin();
     m_watchdog.start();
     m_interruptPoll.start();
     if (m_settings.seconds > 0) {
@@ -234,6 +236,9 @@ bool RecordSession::openBridge() {
         printError(QStringLiteral("no bridge found; is the meter's cable plugged in?"));
         return false;
     }
+    if (!m_settings.device.isEmpty() && !chooseBridge()) {
+        return false;
+    }
     m_link->OnReceiveData = [this](QObject*, const std::uint8_t* data, std::uint32_t count) {
         receive(data, count);
     };
@@ -249,6 +254,24 @@ bool RecordSession::openBridge() {
     }
     m_source = m_link->DeviceName();
     return true;
+}
+
+bool RecordSession::chooseBridge() {
+    const TDeviceList& bridges = m_link->DeviceList();
+    const QString& wanted = m_settings.device;
+    QStringList found;
+    for (qsizetype i = 0; i < bridges.count(); ++i) {
+        const QString path = bridges.value(i);
+        // The serial number, the device path, or the node's name alone ("hidraw3").
+        if (bridges.name(i) == wanted || path == wanted ||
+            (!wanted.contains(u'/') && path.section(u'/', -1) == wanted)) {
+            m_link->setDeviceName(bridges.name(i));
+            return true;
+        }
+        found << QStringLiteral("%1 (%2)").arg(bridges.name(i), path);
+    }
+    printError(QStringLiteral("no bridge %1; found: %2").arg(wanted, found.join(QStringLiteral(", "))));
+    return false;
 }
 
 void RecordSession::closeLinks() {

@@ -37,7 +37,9 @@ public:
         std::int64_t seconds = 0; // 0: no limit
         int silenceMs = 10000;    // no data this long ends the link
         QString output;           // record file to write; empty: none
-        QString port;             // a serial port to record from; empty: the first bridge
+        QString port;             // a serial port to record from; empty: a bridge
+        QString device;           // the bridge's serial or path; empty: the first bridge
+        CliRowFormat format = CliRowFormat::Tsv; // of the printed rows
         std::vector<RecordSessionSink*> sinks; // fed each recorded row; not owned
     };
 
@@ -66,6 +68,9 @@ private:
     };
 
     bool openBridge();
+    // Points the link at the bridge named by the settings' device; false (after the
+    // message) when none matches.
+    bool chooseBridge();
     // The sinks' start, once the meter is open; false when one refused.
     bool startSinks(const QString& meterId);
     int finishSinks();

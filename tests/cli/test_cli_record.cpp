@@ -359,6 +359,7 @@ TEST(CliRecordOutput, AnOutputThatCannotBeCreatedIsReportedAtTheStart) {
     QTemporaryDir dir;
     QDir(dir.path()).mkdir("folder.txt");
     ASSERT_TRUE(QFile::link("/dev/full", dir.filePath("full.txt")));
+    ASSERT_TRUE(QFile::link("/dev/full", dir.filePath("full.csv")));
     struct Case {
         QString output;
         const char* message;
@@ -368,6 +369,8 @@ TEST(CliRecordOutput, AnOutputThatCannotBeCreatedIsReportedAtTheStart) {
         {dir.filePath("no/such/dir/x.xml"), "No such file or directory"},
         {dir.filePath("folder.txt"), "cannot write"},
         {dir.filePath("full.txt"), "No space left on device"},
+        {dir.filePath("no/such/dir/x.csv"), "No such file or directory"},
+        {dir.filePath("full.csv"), "No space left on device"},
     };
     for (const Case& c : cases) {
         // No limit: a failure found only at the end would never come.
@@ -396,6 +399,27 @@ TEST(CliRecordOutput, AFullDiskEndsTheRecordingKeepingTheRowsWritten) {
     ASSERT_LT(saved.size(), record.rows.size());
     for (int i = 0; i < saved.size(); ++i) {
         expectSameRow(record.rows[i], saved[i]);
+    }
+}
+
+TEST(CliRecordOutput, AFullDiskEndsAJsonLinesFileInAWholeLine) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("x.jsonl");
+    LiveRecord record({"--sim", "--output", file}, 1000); // room for a few rows
+    while (!record.row().isEmpty()) {
+    }
+    EXPECT_EQ(record.finish(), 1);
+    EXPECT_TRUE(record.err.contains("File too large")) << record.err.toStdString();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.endsWith('\n'));
+    const QList<QByteArray> lines = bytes.trimmed().split('\n');
+    ASSERT_GE(lines.size(), 1);
+    ASSERT_LT(lines.size(), record.rows.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        EXPECT_TRUE(lines[i].startsWith("{\"seq\":" + QByteArray::number(i + 1) + ",")) << lines[i].toStdString();
+        EXPECT_TRUE(lines[i].endsWith("}"));
     }
 }
 
