@@ -2,6 +2,7 @@
 #include "ufrmMain.h"
 
 #include "AppIcon.h"
+#include "FitWidths.h"
 #include "TBevelPanel.h"
 #include "TChartPane.h"
 #include "TLcdPanel.h"
@@ -16,6 +17,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -58,10 +61,14 @@ void TfrmMain::createComponents() {
     btnConnect = new QPushButton(QStringLiteral("Connection"), Panel3);
     btnConnect->setObjectName(QStringLiteral("btnConnect"));
     btnConnect->setCheckable(true);
-    btnConnect->setGeometry(7, 3, 106, 24);
+    // 106 wide as described, wider where the style needs it for either caption; the list
+    // keeps its distance.
+    const int connectWidth = std::max(
+        106, buttonWidthFor(btnConnect, {QStringLiteral("Connection"), QStringLiteral("Disconnection")}));
+    btnConnect->setGeometry(7, 3, connectWidth, 24);
     cbbDevices = new QComboBox(Panel3);
     cbbDevices->setObjectName(QStringLiteral("cbbDevices"));
-    cbbDevices->setGeometry(119, 5, 146, cbbDevices->sizeHint().height());
+    cbbDevices->setGeometry(7 + connectWidth + 6, 5, 146, cbbDevices->sizeHint().height());
     cbbDevices->setVisible(false);
     outer->addWidget(Panel3);
 
@@ -114,7 +121,7 @@ void TfrmMain::createComponents() {
     applyToolBarPictures();
 }
 
-// Pictures of both tool bars, from one list of 16 × 16 images.
+// Pictures of both tool bars, from one list of 16 × 16 images, in the palette's inks.
 void TfrmMain::applyToolBarPictures() {
     const struct {
         QToolButton* button;
@@ -137,7 +144,7 @@ void TfrmMain::applyToolBarPictures() {
     };
     for (const auto& p : pictures) {
         if (p.button != nullptr) {
-            p.button->setIcon(toolBarIcon(p.picture));
+            p.button->setIcon(toolBarIcon(p.picture, palette()));
         }
     }
 }

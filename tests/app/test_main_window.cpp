@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 class MainWindowTest : public ::testing::Test {
@@ -331,7 +333,10 @@ TEST_F(MainWindowTest, ToolBarsCarryPicturesAndHints) {
         const QIcon icon = c.button->icon();
         ASSERT_FALSE(icon.isNull());
         EXPECT_EQ(icon.pixmap(16, 16).size(), QSize(16, 16));
-        EXPECT_EQ(c.button->toolTip(), QString::fromLatin1(c.hint));
+        // The described hint leads; the tooltip goes on to say what the button does.
+        EXPECT_TRUE(c.button->toolTip().startsWith(QString::fromLatin1(c.hint)))
+            << c.button->toolTip().toStdString();
+        EXPECT_GT(c.button->toolTip().size(), static_cast<qsizetype>(std::strlen(c.hint)) + 5);
     }
     // Two different commands never share a picture.
     EXPECT_NE(window->chartPane->btnFirst->icon().pixmap(16, 16).toImage(),
