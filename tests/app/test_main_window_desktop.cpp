@@ -8,6 +8,7 @@
 #include "RecordTable.h"
 #include "TCEdit.h"
 #include "TChartPane.h"
+#include "TIntervalTimer.h"
 #include "TRecordPane.h"
 #include "WindowArguments.h"
 #include "uCharControl.h"
@@ -229,7 +230,7 @@ void answerSaveDialog(int typeIndex, const QString& name, QStringList* filters) 
                 QTest::keyClick(types, Qt::Key_Down);
             }
             nameEdit->setText(name);
-            dialog->accept();
+            QMetaObject::invokeMethod(dialog, "accept"); // the Save button
         });
         poll->start();
     });
@@ -446,9 +447,9 @@ TEST_F(DesktopWindow, KeyboardShortcuts) {
         EXPECT_EQ(no.texts[0], described(quitQuestion));
     }
     EXPECT_TRUE(window->isVisible());
-    // Every button says what it does.
+    // Every button of the window says what it does (Qt's own tool bar extension aside).
     for (QToolButton* b : window->findChildren<QToolButton*>()) {
-        if (!b->objectName().isEmpty()) {
+        if (!b->objectName().startsWith(QLatin1String("qt_"))) {
             EXPECT_GT(b->toolTip().size(), 12) << b->objectName().toStdString();
         }
     }
