@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -112,7 +113,12 @@ void TfrmMain::createComponents() {
     Splitter1->addWidget(Panel5);
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({leftColumnWidth, windowWidth - leftColumnWidth - splitterWidth});
+    // Under a style with larger controls the record tool bar needs more than the described
+    // width; the left column then starts wide enough to show all of it.
+    const int leftWidth = std::max(leftColumnWidth, recordPane->ToolBar4->sizeHint().width() +
+                                                        Panel4->contentsMargins().left() +
+                                                        Panel4->contentsMargins().right());
+    Splitter1->setSizes({leftWidth, windowWidth - leftWidth - splitterWidth});
 
     timerDisconectedUSB = new QTimer(this);
     timerDisconectedUSB->setObjectName(QStringLiteral("timerDisconectedUSB"));

@@ -134,7 +134,13 @@ void ChartView::applyPalette() {
     m_dark = isDark(pal);
     const QColor background = m_dark ? pal.color(QPalette::Base) : QColor(Qt::white);
     const QColor ink = m_dark ? pal.color(QPalette::Text) : QColor(Qt::black);
-    const QColor grid = m_dark ? pal.color(QPalette::Mid) : silver;
+    // A quarter of the way from the background to the text: visible, and behind the line.
+    const QColor text = pal.color(QPalette::Text);
+    const QColor base = pal.color(QPalette::Base);
+    const QColor grid = m_dark ? QColor((3 * base.red() + text.red()) / 4,
+                                        (3 * base.green() + text.green()) / 4,
+                                        (3 * base.blue() + text.blue()) / 4)
+                               : silver;
     setBackground(background);
     for (QCPAxis* axis : {xAxis, yAxis}) {
         axis->setTickLabelColor(ink);

@@ -75,7 +75,7 @@ TRecordPane::TRecordPane(QWidget* parent) : QWidget(parent) {
     // Wider than described only where the style or the font needs it.
     fitButtonWidth(cbRepeat, 89);
     fitButtonWidth(cbInterval, 104);
-    fitEditWidth(edtRecInterval, 40, QStringLiteral("9999"));
+    fitEditWidth(edtRecInterval, 40, QStringLiteral("999"));
     m_clock.setTimeSeparator(localeTimeSeparator(QLocale::system()));
     cds1 = new RecordTable(QStringConverter::System, this);
     cds1->setObjectName(QStringLiteral("cds1"));

@@ -201,12 +201,26 @@ TEST_F(MainWindowTest, GridShowsWholeTimeStamps) {
     }
 }
 
+namespace {
+
+// Writes the table to a file: with every row in a file, Quit and Clear ask their described
+// question (rows in no file are asked about with Save, Discard and Cancel; see
+// test_main_window_desktop.cpp).
+void saveRows(TfrmMain& window) {
+    const QTemporaryDir dir;
+    ScopedDialogAnswer ok(mrOk);
+    ASSERT_TRUE(window.recordPane->DBToFiles(dir.filePath(QStringLiteral("rows.txt"))));
+}
+
+} // namespace
+
 TEST_F(MainWindowTest, QuitAsksAndOnlyYesCloses) {
     const struct {
         int answer;
         bool closes;
     } cases[] = {{mrNo, false}, {mrCancel, false}, {mrYes, true}};
     feedUsbFrame(*window, FrameFields{});
+    saveRows(*window);
     const QAbstractItemModel* rows = window->recordPane->DBGrid1->model();
     for (const auto& c : cases) {
         window->show();
@@ -229,6 +243,7 @@ TEST_F(MainWindowTest, ClearFromEitherToolBarAsksFirst) {
         feedUsbFrame(*window, FrameFields{});
         feedUsbFrame(*window, FrameFields{});
         ASSERT_EQ(rows->rowCount(), 2);
+        saveRows(*window);
         window->chartPane->edtCurPage->setText(QStringLiteral("7"));
         {
             ScopedDialogAnswer no(mrNo);

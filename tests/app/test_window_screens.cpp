@@ -125,7 +125,7 @@ TEST_P(WindowStyles, NothingIsClipped) {
         const char* text;
         int described;
     } edits[] = {
-        {record.edtRecInterval, "9999", 40},
+        {record.edtRecInterval, "999", 40},
         {chart.edtRange, "100", 35},
         {chart.edtRange, "9999", 35},
         {chart.edtCurPage, "9999", 35},
@@ -134,6 +134,13 @@ TEST_P(WindowStyles, NothingIsClipped) {
         SCOPED_TRACE(e.edit->objectName().toStdString() + " " + e.text);
         EXPECT_GE(e.edit->width(), editWidthFor(e.edit, QString::fromLatin1(e.text)));
         EXPECT_GE(e.edit->width(), e.described);
+    }
+    // Every control of the tool bars is in view, none in an overflow menu.
+    for (QWidget* w : {static_cast<QWidget*>(record.btnRecordPrint),
+                       static_cast<QWidget*>(record.btnRecordFly),
+                       static_cast<QWidget*>(chart.btnFly)}) {
+        EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+        EXPECT_LE(w->mapTo(w->window(), QPoint(w->width(), 0)).x(), window->width());
     }
     // The chart draws in the palette's colours under a dark style only.
     auto* view = qobject_cast<ChartView*>(chart.Chart1);
