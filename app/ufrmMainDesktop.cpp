@@ -90,9 +90,9 @@ bool TfrmMain::unsavedRowsMayGo(const QString& action) {
     while (recordPane->unsavedRowCount() > 0) {
         const qint64 count = recordPane->unsavedRowCount();
         const QString text =
-            (count == 1 ? QStringLiteral("1 reading in the table is not saved in a file.")
-                        : QStringLiteral("%1 readings in the table are not saved in a file.")
-                              .arg(count)) +
+            (count == 1
+                 ? QStringLiteral("1 reading in the table is not saved in a file.")
+                 : QStringLiteral("%1 readings in the table are not saved in a file.").arg(count)) +
             QStringLiteral("\n\nSave them to a file before %1?").arg(action);
         const int answer = ShowMsgDlg(text, mtConfirmation, {mbSave, mbDiscard, mbCancel}, 0);
         if (answer == mrDiscard) {

@@ -64,8 +64,9 @@ void TfrmMain::createComponents() {
     btnConnect->setCheckable(true);
     // 106 wide as described, wider where the style needs it for either caption; the list
     // keeps its distance.
-    const int connectWidth = std::max(
-        106, buttonWidthFor(btnConnect, {QStringLiteral("Connection"), QStringLiteral("Disconnection")}));
+    const int connectWidth =
+        std::max(106, buttonWidthFor(btnConnect, {QStringLiteral("Connection"),
+                                                  QStringLiteral("Disconnection")}));
     btnConnect->setGeometry(7, 3, connectWidth, 24);
     cbbDevices = new QComboBox(Panel3);
     cbbDevices->setObjectName(QStringLiteral("cbbDevices"));

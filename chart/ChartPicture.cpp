@@ -64,8 +64,8 @@ bool writeChartPicture(ChartView& chart, QIODevice* device, ChartPictureFormat f
         // One page the size of the chart: a pixel is a point.
         QPdfWriter pdf(device);
         pdf.setResolution(72);
-        pdf.setPageSize(QPageSize(QSizeF(chart.size()), QPageSize::Point, QString(),
-                                  QPageSize::ExactMatch));
+        pdf.setPageSize(
+            QPageSize(QSizeF(chart.size()), QPageSize::Point, QString(), QPageSize::ExactMatch));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         pdf.setTitle(QStringLiteral("Chart"));
         pdf.setCreator(QStringLiteral("VELOR"));

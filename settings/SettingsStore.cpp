@@ -59,10 +59,10 @@ void SettingsStore::load() {
         QFile file(m_fileName);
         if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
             m_writable = false; // never overwrite what could not be read
-            warn(QStringLiteral("cannot read the settings file %1 (%2); starting with the "
-                                "defaults")
-                     .arg(shown, info.isFile() ? file.errorString()
-                                               : QStringLiteral("not a file")));
+            warn(
+                QStringLiteral("cannot read the settings file %1 (%2); starting with the "
+                               "defaults")
+                    .arg(shown, info.isFile() ? file.errorString() : QStringLiteral("not a file")));
             return;
         }
         if (!looksLikeText(file.readAll())) {

@@ -29,15 +29,14 @@ int editWidthFor(const QLineEdit* edit, const QString& text) {
     const QFontMetrics fm = edit->fontMetrics();
     const QMargins textMargin = edit->textMargins();
     const QMargins contents = edit->contentsMargins();
-    const int width = fm.horizontalAdvance(text) + 2 * lineEditMargin + 1 +
-                      textMargin.left() + textMargin.right() + contents.left() +
-                      contents.right();
+    const int width = fm.horizontalAdvance(text) + 2 * lineEditMargin + 1 + textMargin.left() +
+                      textMargin.right() + contents.left() + contents.right();
     const int height = fm.height() + 2 * lineEditMargin;
     QStyleOptionFrame option;
     option.initFrom(edit);
-    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth,
-                                                                     &option, edit)
-                                        : 0;
+    option.lineWidth = edit->hasFrame()
+                           ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                           : 0;
     option.midLineWidth = 0;
     option.state |= QStyle::State_Sunken;
     option.features = QStyleOptionFrame::None;

@@ -46,7 +46,9 @@ public:
         }
         const QRect area = screen->availableGeometry();
         const QMargins frame = frameMarginsOf(m_window);
-        const QSize size = clientSizeFitting(m_window->size(), m_window->minimumSizeHint().expandedTo(m_window->minimumSize()), area, frame);
+        const QSize size = clientSizeFitting(
+            m_window->size(), m_window->minimumSizeHint().expandedTo(m_window->minimumSize()), area,
+            frame);
         if (size != m_window->size()) {
             m_window->resize(size);
         }

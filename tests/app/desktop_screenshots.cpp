@@ -33,10 +33,10 @@ int main(int argc, char** argv) {
     wait(5000);
     const QRect f = window.frameGeometry();
     const QRect a = window.screen()->availableGeometry();
-    std::printf("frame %d,%d %dx%d in area %d,%d %dx%d: %s\n", f.x(), f.y(), f.width(),
-                f.height(), a.x(), a.y(), a.width(), a.height(),
-                a.contains(f) ? "inside" : "NOT INSIDE");
-    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), out});
+    std::printf("frame %d,%d %dx%d in area %d,%d %dx%d: %s\n", f.x(), f.y(), f.width(), f.height(),
+                a.x(), a.y(), a.width(), a.height(), a.contains(f) ? "inside" : "NOT INSIDE");
+    QProcess::execute(QStringLiteral("import"),
+                      {QStringLiteral("-window"), QStringLiteral("root"), out});
     std::printf("saved %s\n", qPrintable(out));
     std::fflush(stdout);
     std::_Exit(0);

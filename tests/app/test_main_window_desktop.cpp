@@ -122,8 +122,8 @@ TEST_P(UnsavedRows, SaveDiscardOrCancel) {
             EXPECT_TRUE(answer.texts[0].contains(
                 QStringLiteral("3 readings in the table are not saved in a file.")))
                 << answer.texts[0].toStdString();
-            EXPECT_TRUE(answer.texts[0].contains(
-                quitting() ? QStringLiteral("before quitting?") : QStringLiteral("before clearing?")));
+            EXPECT_TRUE(answer.texts[0].contains(quitting() ? QStringLiteral("before quitting?")
+                                                            : QStringLiteral("before clearing?")));
             EXPECT_TRUE(answer.texts[0].contains(QStringLiteral("Save   Discard   Cancel   ")));
             EXPECT_FALSE(answer.texts[0].contains(quitQuestion));
         }
@@ -412,8 +412,14 @@ TEST_F(DesktopWindow, KeyboardShortcuts) {
     MainWindowOptions options = baseOptions();
     options.reportPreview = [&](QWidget*, const RecordReport&) { ++previews; };
     start(options);
-    window->recordPane->setSaveDialog([&] { ++saves; return QString(); });
-    window->recordPane->setOpenDialog([&] { ++opens; return QString(); });
+    window->recordPane->setSaveDialog([&] {
+        ++saves;
+        return QString();
+    });
+    window->recordPane->setOpenDialog([&] {
+        ++opens;
+        return QString();
+    });
     QObject::connect(window->btnConnect, &QPushButton::clicked, window.get(), [&] { ++connects; });
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));

@@ -1,8 +1,8 @@
 // The whole window on the screen at start, on small screens and at a scale factor of 2,
 // and its look under other styles and a dark palette.
 #include "AppTestSupport.h"
-#include "FitWidths.h"
 #include "ChartView.h"
+#include "FitWidths.h"
 #include "TCEdit.h"
 #include "TChartPane.h"
 #include "TRecordPane.h"
@@ -136,9 +136,9 @@ TEST_P(WindowStyles, NothingIsClipped) {
         EXPECT_GE(e.edit->width(), e.described);
     }
     // Every control of the tool bars is in view, none in an overflow menu.
-    for (QWidget* w : {static_cast<QWidget*>(record.btnRecordPrint),
-                       static_cast<QWidget*>(record.btnRecordFly),
-                       static_cast<QWidget*>(chart.btnFly)}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(record.btnRecordPrint), static_cast<QWidget*>(record.btnRecordFly),
+          static_cast<QWidget*>(chart.btnFly)}) {
         EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
         EXPECT_LE(w->mapTo(w->window(), QPoint(w->width(), 0)).x(), window->width());
     }

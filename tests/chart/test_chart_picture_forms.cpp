@@ -25,8 +25,7 @@ namespace {
 QString run(const QString& program, const QStringList& arguments) {
     QProcess p;
     p.start(program, arguments);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit ||
-        p.exitCode() != 0) {
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         return QString();
     }
     return QString::fromUtf8(p.readAllStandardOutput());
@@ -61,13 +60,17 @@ TEST_F(ChartPictureForms, EachFormIsWrittenAndReadBack) {
     // The bitmap and the PNG hold the same pixels.
     const QString bmp = saveAs(QStringLiteral("chart.bmp"));
     const QString png = saveAs(QStringLiteral("chart.PNG"));
-    EXPECT_TRUE(run("file", {"-b", bmp}).startsWith("PC bitmap")) << run("file", {"-b", bmp}).toStdString();
-    EXPECT_TRUE(run("file", {"-b", png}).startsWith("PNG image data")) << run("file", {"-b", png}).toStdString();
+    EXPECT_TRUE(run("file", {"-b", bmp}).startsWith("PC bitmap"))
+        << run("file", {"-b", bmp}).toStdString();
+    EXPECT_TRUE(run("file", {"-b", png}).startsWith("PNG image data"))
+        << run("file", {"-b", png}).toStdString();
     const QImage fromBmp(bmp, "BMP");
     const QImage fromPng(png, "PNG");
     ASSERT_EQ(fromBmp.size(), size);
-    EXPECT_EQ(fromPng.convertToFormat(QImage::Format_RGB32), fromBmp.convertToFormat(QImage::Format_RGB32));
-    EXPECT_EQ(fromPng.convertToFormat(QImage::Format_RGB32), onScreen.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(fromPng.convertToFormat(QImage::Format_RGB32),
+              fromBmp.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(fromPng.convertToFormat(QImage::Format_RGB32),
+              onScreen.convertToFormat(QImage::Format_RGB32));
 
     // The SVG: a drawing of the chart's size that a renderer turns into a picture with the
     // line and the axis titles.
@@ -95,7 +98,8 @@ TEST_F(ChartPictureForms, EachFormIsWrittenAndReadBack) {
 
     // The PDF: one page the chart's size, in points.
     const QString pdf = saveAs(QStringLiteral("chart.pdf"));
-    EXPECT_TRUE(run("file", {"-b", pdf}).startsWith("PDF document")) << run("file", {"-b", pdf}).toStdString();
+    EXPECT_TRUE(run("file", {"-b", pdf}).startsWith("PDF document"))
+        << run("file", {"-b", pdf}).toStdString();
     const QString info = run("pdfinfo", {pdf});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))))
         << info.toStdString();
@@ -113,10 +117,13 @@ TEST(ChartPictureFormat, ChosenByTheExtension) {
         const char* name;
         ChartPictureFormat format;
     } cases[] = {
-        {"a.bmp", ChartPictureFormat::Bmp}, {"a.png", ChartPictureFormat::Png},
-        {"a.Svg", ChartPictureFormat::Svg}, {"a.PDF", ChartPictureFormat::Pdf},
+        {"a.bmp", ChartPictureFormat::Bmp},
+        {"a.png", ChartPictureFormat::Png},
+        {"a.Svg", ChartPictureFormat::Svg},
+        {"a.PDF", ChartPictureFormat::Pdf},
         // Anything else is written as a bitmap, as every picture was before.
-        {"a.jpg", ChartPictureFormat::Bmp}, {"a.pdf.x", ChartPictureFormat::Bmp},
+        {"a.jpg", ChartPictureFormat::Bmp},
+        {"a.pdf.x", ChartPictureFormat::Bmp},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(chartPictureFormatFor(QString::fromLatin1(c.name)), c.format) << c.name;
@@ -132,7 +139,9 @@ TEST_F(ChartPictureForms, DialogOffersTheFourTypesBitmapFirst) {
         int typeIndex;
         const char* file;
         const char* magic;
-    } cases[] = {{0, "typed.bmp", "BM"}, {1, "typed.png", "\x89PNG"}, {2, "typed.svg", "<?xml"},
+    } cases[] = {{0, "typed.bmp", "BM"},
+                 {1, "typed.png", "\x89PNG"},
+                 {2, "typed.svg", "<?xml"},
                  {3, "typed.pdf", "%PDF"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -75,10 +75,10 @@ TEST(SettingsStore, DefaultFileIsInTheXdgConfigFolder) {
 
 struct BadFile {
     const char* what;
-    QByteArray content;   // written to the file (unless it is made a folder)
-    bool folder;          // a folder where the file should be
-    const char* line;     // what the one line says
-    bool savable;         // whether this run's settings can still be written
+    QByteArray content; // written to the file (unless it is made a folder)
+    bool folder;        // a folder where the file should be
+    const char* line;   // what the one line says
+    bool savable;       // whether this run's settings can still be written
 };
 
 class SettingsStoreBadFile : public testing::TestWithParam<BadFile> {};
