@@ -52,19 +52,20 @@ std::optional<int> parseWindowCommandLine(WindowProgram program, int argc, char*
     const bool demo = program == WindowProgram::VelorDemo;
     CommandLine line(
         demo ? QStringLiteral("velor-demo") : QStringLiteral("velor"), QString(),
-        demo ? QStringLiteral("[OPTION]... [PORT]...") : QStringLiteral("[OPTION]... [FILE]..."),
+        demo ? QStringLiteral("[OPTION]... [PORT|FILE]...") : QStringLiteral("[OPTION]... [FILE]..."),
         demo ? QStringLiteral(
                    "The VELOR window with its USB link on a simulated meter: click \"Connection\"\n"
                    "and the simulated meter's readings appear on the LCD, the chart and the\n"
                    "record table, as from a real one. Serial ports named as PORT (such as the\n"
-                   "pseudo-terminal that 'velor-cli simulate' prints) are offered after the\n"
-                   "machine's own ports.")
+                   "pseudo-terminal that 'velor-cli simulate' prints) are offered among the\n"
+                   "machine's own ports; record files named are opened into the table.")
              : QStringLiteral(
                    "The VELOR window: reads a handheld LCR meter through its USB cable (a\n"
                    "CP2110 HID-to-UART bridge) or a serial port, mirrors the meter's display,\n"
                    "plots every reading on a paged chart, records readings into a table, saves\n"
-                   "and opens it as tab-separated text or XML, and prints it. Click\n"
-                   "\"Connection\" to connect to the meter."));
+                   "and opens it as tab-separated text or XML, and prints it. Record files\n"
+                   "named as FILE are opened into the table. Click \"Connection\" to connect\n"
+                   "to the meter."));
     line.setMaxPositionals(-1);
     if (demo) {
         line.addOption(QCommandLineOption(

@@ -5,12 +5,12 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
+  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev
   libqcustomplot-dev libqcustomplot2.1-qt6
   libhidapi-dev libudev-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth imagemagick fonts-dseg fonts-dejavu-core fonts-liberation2 poppler-utils
-  qt6-qpa-plugins libgl-dev
+  qt6-qpa-plugins libgl-dev adwaita-qt6 librsvg2-bin
   dpkg-dev file desktop-file-utils appstream
   libmosquitto-dev mosquitto mosquitto-clients openssl zlib1g-dev
   help2man man-db lintian locales python3

@@ -205,7 +205,8 @@ TEST_F(JournalWindow, ClearAndQuitRemoveTheJournalAndOpenedRowsAreNotJournaled) 
     }
     EXPECT_TRUE(QFile::exists(first)) << "Clear answered No keeps the journal";
     {
-        ScopedDialogAnswer yes(mrYes);
+        // The fourth row is in no file: Clear asks to save it, and Discard gives it up.
+        ScopedDialogAnswer discard(mrDiscard);
         window->recordPane->btnRecordNew->click();
     }
     EXPECT_FALSE(QFile::exists(first));
@@ -221,7 +222,7 @@ TEST_F(JournalWindow, ClearAndQuitRemoveTheJournalAndOpenedRowsAreNotJournaled) 
     }
     EXPECT_TRUE(QFile::exists(second)) << "Quit answered No keeps the journal";
     {
-        ScopedDialogAnswer yes(mrYes);
+        ScopedDialogAnswer discard(mrDiscard);
         window->close();
     }
     EXPECT_FALSE(QFile::exists(second));
