@@ -52,7 +52,8 @@ std::optional<int> parseWindowCommandLine(WindowProgram program, int argc, char*
     const bool demo = program == WindowProgram::VelorDemo;
     CommandLine line(
         demo ? QStringLiteral("velor-demo") : QStringLiteral("velor"), QString(),
-        demo ? QStringLiteral("[OPTION]... [PORT|FILE]...") : QStringLiteral("[OPTION]... [FILE]..."),
+        demo ? QStringLiteral("[OPTION]... [PORT|FILE]...")
+             : QStringLiteral("[OPTION]... [FILE]..."),
         demo ? QStringLiteral(
                    "The VELOR window with its USB link on a simulated meter: click \"Connection\"\n"
                    "and the simulated meter's readings appear on the LCD, the chart and the\n"

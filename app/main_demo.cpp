@@ -46,8 +46,8 @@ int main(int argc, char* argv[]) {
     }
     // The demo keeps settings of its own: its devices are not the machine's.
     options.settingsFile = SettingsStore::defaultFileName(QStringLiteral("velor-demo"));
-    const WindowArguments arguments = parseWindowArguments(
-        QStringList{QApplication::arguments().value(0)} + extraPorts, true);
+    const WindowArguments arguments =
+        parseWindowArguments(QStringList{QApplication::arguments().value(0)} + extraPorts, true);
     if (!arguments.ports.isEmpty()) {
         const QStringList ports = arguments.ports;
         options.serialPorts = [ports] { return availableSerialPortNames() + ports; };

@@ -43,12 +43,13 @@ void addRecordOptions(CommandLine* line) {
         QStringLiteral("silence"),
         QStringLiteral("no data for S seconds means the link is lost (default 10)"),
         QStringLiteral("S")));
-    addRowOptions(line,
-                  QStringLiteral("also write the rows to FILE, in the form its extension names: "
-                                 ".txt or .xls the tab-separated record file and .csv or .jsonl, "
-                                 "each grown row by row and on disk within a second; .xml the XML "
-                                 "data packet, written at the end, its rows kept meanwhile in FILE.partial.txt, "
-                                 "grown in the same way and removed then; - is standard output"));
+    addRowOptions(
+        line, QStringLiteral(
+                  "also write the rows to FILE, in the form its extension names: "
+                  ".txt or .xls the tab-separated record file and .csv or .jsonl, "
+                  "each grown row by row and on disk within a second; .xml the XML "
+                  "data packet, written at the end, its rows kept meanwhile in FILE.partial.txt, "
+                  "grown in the same way and removed then; - is standard output"));
     for (const char* name : sortOptionNames) {
         line->addOption(QCommandLineOption(QString::fromLatin1(name + 2),
                                            QStringLiteral("sort the parts live (see 'velor-cli "
@@ -134,9 +135,8 @@ int runRecordCommand(const QStringList& args) {
         }
         const std::optional<qint64> v = CommandLine::wholeNumber(line.value(name), 1, limit.max);
         if (!v) {
-            return line.usageError(QStringLiteral("--%1 needs a whole number from 1 to %2")
-                                       .arg(name)
-                                       .arg(limit.max));
+            return line.usageError(
+                QStringLiteral("--%1 needs a whole number from 1 to %2").arg(name).arg(limit.max));
         }
         if (name == u"frames") {
             settings.frames = *v;

@@ -91,12 +91,13 @@ struct Terminal {
 std::unique_ptr<CommandLine> simulateCommandLine() {
     auto line = std::make_unique<CommandLine>(
         QStringLiteral("velor-cli"), QStringLiteral("simulate"), QStringLiteral("[OPTION]..."),
-        QStringLiteral("Creates a pseudo-terminal, prints its name on the first line of the output\n"
-                       "and writes the simulated meter's frames into it at the meter's pace (9600\n"
-                       "baud, 8-N-1, a frame about every half second) until interrupted (Ctrl-C).\n"
-                       "Read it with 'velor-cli record --port NAME' or 'velor-demo NAME'. Bytes that\n"
-                       "no program reads are dropped once the terminal's buffer is full, as on a\n"
-                       "real line."));
+        QStringLiteral(
+            "Creates a pseudo-terminal, prints its name on the first line of the output\n"
+            "and writes the simulated meter's frames into it at the meter's pace (9600\n"
+            "baud, 8-N-1, a frame about every half second) until interrupted (Ctrl-C).\n"
+            "Read it with 'velor-cli record --port NAME' or 'velor-demo NAME'. Bytes that\n"
+            "no program reads are dropped once the terminal's buffer is full, as on a\n"
+            "real line."));
     line->addOption(QCommandLineOption({QStringLiteral("s"), QStringLiteral("seconds")},
                                        QStringLiteral("stop after S seconds"),
                                        QStringLiteral("S")));
@@ -156,8 +157,7 @@ int runSimulateCommand(const QStringList& args) {
     }
     std::printf("%s\n", qPrintable(line.name));
     std::fflush(stdout);
-    std::fprintf(stderr,
-                 "velor-cli: simulated meter on %s (9600 baud, 8-N-1); Ctrl-C ends it\n",
+    std::fprintf(stderr, "velor-cli: simulated meter on %s (9600 baud, 8-N-1); Ctrl-C ends it\n",
                  qPrintable(line.name));
     stopRequested = false;
     std::signal(SIGINT, onStop);
@@ -174,7 +174,8 @@ int runSimulateCommand(const QStringList& args) {
             if (stopRequested.load() || Clock::now() >= end) {
                 return false;
             }
-            std::this_thread::sleep_until(std::min(at, Clock::now() + std::chrono::milliseconds(50)));
+            std::this_thread::sleep_until(
+                std::min(at, Clock::now() + std::chrono::milliseconds(50)));
         }
         return !stopRequested.load() && Clock::now() < end;
     };
@@ -205,7 +206,8 @@ int runSimulateCommand(const QStringList& args) {
     }
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
-    std::fprintf(stderr, "velor-cli: %llu frames sent", static_cast<unsigned long long>(framesSent));
+    std::fprintf(stderr, "velor-cli: %llu frames sent",
+                 static_cast<unsigned long long>(framesSent));
     if (bytesLost > 0) {
         std::fprintf(stderr, ", %llu bytes dropped while nobody read",
                      static_cast<unsigned long long>(bytesLost));

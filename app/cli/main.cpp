@@ -37,13 +37,13 @@ const QString filesSection = QStringLiteral(
     "                      gives the user at the seat access to the meter's cable\n"
     "                      (USB 10C4:EA80); without it 'list' shows ACCESS no\n");
 
-const QString examplesSection = QStringLiteral(
-    "  $ velor-cli list\n"
-    "  $ velor-cli record --device SIM0002 --sim --sim-bridges 2 -n 5\n"
-    "  $ velor-cli record -p ttyUSB0 -s 3600 -o run.csv\n"
-    "  $ velor-cli record --format=jsonl | head -3\n"
-    "  $ velor-cli decode --hex frames.hex --format csv\n"
-    "  $ velor-cli report run.xls --pdf - | lp\n");
+const QString examplesSection =
+    QStringLiteral("  $ velor-cli list\n"
+                   "  $ velor-cli record --device SIM0002 --sim --sim-bridges 2 -n 5\n"
+                   "  $ velor-cli record -p ttyUSB0 -s 3600 -o run.csv\n"
+                   "  $ velor-cli record --format=jsonl | head -3\n"
+                   "  $ velor-cli decode --hex frames.hex --format csv\n"
+                   "  $ velor-cli report run.xls --pdf - | lp\n");
 
 // Every command's options and help, in the order of the list above.
 std::vector<std::unique_ptr<CommandLine>> commandLines() {
