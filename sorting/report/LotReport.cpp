@@ -296,7 +296,7 @@ ReportExportResult exportLotReportPdf(const SortingLot& lot, const QDateTime& bu
             file.cancelWriting();
             return result;
         }
-        const QRectF paper = reportPaperRect(writer);
+        const QRectF paper = reportPaperRect(writer, ReportPageSetup{});
         const int pages = lotReportPageCount(lot);
         for (int page = 1; page <= pages; ++page) {
             if (page > 1) {
