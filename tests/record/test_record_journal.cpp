@@ -1,6 +1,7 @@
 // The session journal without widgets: rows kept through a SIGKILL of their owner, torn
 // last lines, two owners, a live owner's lock, a folder or disk that cannot be written,
 // and the growing record file the journal is made of.
+#include "BuildSpeed.h"
 #include "FileSizeLimit.h"
 #include "JournalRecovery.h"
 #include "JournalRowText.h"
@@ -460,7 +461,8 @@ TEST_F(Journal, AFullDiskSaysTheDiskIsFull) {
 // A restore killed at random moments, each time followed by the next start's recovery:
 // whatever the moment, the readings offered are the original ones, each once, in order.
 TEST_F(Journal, ARestoreKilledAtAnyMomentOffersEveryReadingOnce) {
-    constexpr int rows = 100000;
+    // Fewer on a sanitizer build, which runs each restore many times slower.
+    constexpr int rows = 100000 / buildSlowdown;
     ASSERT_TRUE(QDir().mkpath(dir()));
     {
         // The journal of the session that crashed first; its name sorts before any new one.
