@@ -6,7 +6,6 @@
 #include "RecordTable.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QGuiApplication>
 #include <QLocale>
 
@@ -26,6 +25,27 @@ void printReportHelp(std::FILE* out) {
                "Exit status: 0 when written; 1 when FILE cannot be read as a record file or\n"
                "OUT.pdf cannot be written; 2 for bad arguments.\n",
                out);
+}
+
+// One line on why FILE gave no report.
+QString reportLoadFailure(const QString& input, const RecordLoadResult& loaded,
+                          const RecordTable& table) {
+    using Outcome = RecordLoadResult::Outcome;
+    switch (loaded.outcome) {
+    case Outcome::NotRegular:
+        return QStringLiteral("cannot read %1: not a regular file (only a regular file can be "
+                              "opened, not a folder, pipe or device)")
+            .arg(input);
+    case Outcome::Changed:
+        return QStringLiteral("cannot read %1: it changed while it was read").arg(input);
+    case Outcome::CannotOpen:
+    case Outcome::ReadError:
+        return QStringLiteral("cannot read %1: %2").arg(input, loaded.reason);
+    default:
+        return QStringLiteral("%1 is not a readable record file (failed after %2 rows)")
+            .arg(input)
+            .arg(table.rowCount());
+    }
 }
 
 } // namespace
@@ -69,17 +89,12 @@ int runReportCommand(int argc, char** argv) {
         return 2;
     }
 
-    QFile probe(input);
-    if (!probe.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "velor-cli: cannot read %s: %s\n", qPrintable(input),
-                     qPrintable(probe.errorString()));
-        return 1;
-    }
-    probe.close();
+    // Read through the safe reader alone: a FIFO, a device or a folder is refused before
+    // any open that could block, as the window refuses it.
     RecordTable table;
-    if (!loadRecordFile(input, &table)) {
-        std::fprintf(stderr, "velor-cli: %s is not a readable record file (failed after %d rows)\n",
-                     qPrintable(input), table.rowCount());
+    const RecordLoadResult loaded = readRecordFile(input, &table);
+    if (!loaded.ok()) {
+        std::fprintf(stderr, "velor-cli: %s\n", qPrintable(reportLoadFailure(input, loaded, table)));
         return 1;
     }
 
