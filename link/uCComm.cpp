@@ -1,6 +1,7 @@
 #include "uCComm.h"
 
 #include "SerialPorts.h"
+#include "SerialReader.h"
 
 #include <QSerialPort>
 
@@ -71,28 +72,28 @@ void TCComm::Open() {
         throw CommError(QStringLiteral("%1 has been opened!").arg(m_commPort).toStdString());
     }
     m_lastErrorText.clear();
-    auto* port = new QSerialPort(m_commPort, this);
-    // Exclusive: a second opener of the same port is refused.
-    if (!port->open(QIODevice::ReadWrite)) {
-        m_lastErrorText = port->errorString();
-        delete port;
+    // The reader wakes this thread through its event queue: never a call from there.
+    auto reader = std::make_unique<SerialReader>([this] {
+        QMetaObject::invokeMethod(this, &TCComm::deliverQueued, Qt::QueuedConnection);
+    });
+    QString error;
+    if (!reader->open(m_commPort, &error)) {
+        m_lastErrorText = error;
         failOpen();
     }
-    port->setReadBufferSize(inputQueueSize);
-    m_port = port;
+    m_port = std::move(reader);
     if (!ApplySettings()) {
-        m_lastErrorText = port->errorString();
-        m_port = nullptr;
-        port->close();
-        delete port;
+        m_port.reset();
         failOpen();
     }
-    setReadIntervalTimeout(*port, readIntervalTimeoutMs);
-    connect(port, &QSerialPort::readyRead, this, &TCComm::deliverQueued);
-    connect(port, &QSerialPort::errorOccurred, this,
-            [this](QSerialPort::SerialPortError error) { portError(static_cast<int>(error)); });
-    // Whatever waited on the line before the port was ours is not the meter's now.
-    port->clear(QSerialPort::AllDirections);
+    m_port->withPort([](QSerialPort& port) {
+        port.setReadBufferSize(inputQueueSize);
+        setReadIntervalTimeout(port, readIntervalTimeoutMs);
+        // Whatever waited on the line before the port was ours is not the meter's now.
+        port.clear(QSerialPort::AllDirections);
+        return true;
+    });
+    m_port->start();
     m_lossQueued = false;
     m_readPause = false;
     m_connected = true;
@@ -100,25 +101,33 @@ void TCComm::Open() {
 }
 
 // Writes the line: rate, data bits, parity, stop bits, DTR held on, RTS held off, no flow
-// control. False when the port refuses one of the first four; the modem lines are left
-// as they are on ports that have none (pseudo-terminals, some adapters).
+// control. False when the port refuses one of the first four (the reason goes to
+// lastErrorText); the modem lines are left as they are on ports that have none
+// (pseudo-terminals, some adapters).
 bool TCComm::ApplySettings() {
     if (!m_port) {
         return true;
     }
-    const bool lineOk =
-        m_port->setBaudRate(baudRateOf(m_baudRate)) &&
-        m_port->setDataBits(
-            static_cast<QSerialPort::DataBits>(static_cast<int>(m_byteSize) + 5)) &&
-        m_port->setParity(qtParity(m_parity)) && m_port->setStopBits(qtStopBits(m_stopBits)) &&
-        m_port->setFlowControl(QSerialPort::NoFlowControl);
-    if (!lineOk) {
-        return false;
+    QString error;
+    const bool ok = m_port->withPort([&](QSerialPort& port) {
+        const bool lineOk =
+            port.setBaudRate(baudRateOf(m_baudRate)) &&
+            port.setDataBits(static_cast<QSerialPort::DataBits>(static_cast<int>(m_byteSize) + 5)) &&
+            port.setParity(qtParity(m_parity)) && port.setStopBits(qtStopBits(m_stopBits)) &&
+            port.setFlowControl(QSerialPort::NoFlowControl);
+        if (!lineOk) {
+            error = port.errorString();
+            return false;
+        }
+        port.setDataTerminalReady(true);
+        port.setRequestToSend(false);
+        port.clearError();
+        return true;
+    });
+    if (!ok) {
+        m_lastErrorText = error;
     }
-    m_port->setDataTerminalReady(true);
-    m_port->setRequestToSend(false);
-    m_port->clearError();
-    return true;
+    return ok;
 }
 
 template <typename T> void TCComm::assignLine(T* field, T value) {
@@ -128,9 +137,10 @@ template <typename T> void TCComm::assignLine(T* field, T value) {
     const T previous = *field;
     *field = value;
     if (m_port && !ApplySettings()) {
-        m_lastErrorText = m_port->errorString();
+        const QString reason = m_lastErrorText;
         *field = previous;
         ApplySettings();
+        m_lastErrorText = reason;
         failOpen();
     }
 }
@@ -166,8 +176,7 @@ void TCComm::setReadPause(bool value) {
     if (!value && m_port) {
         // What arrived while the deliveries were held is dropped, as on the USB link:
         // it would be recorded late under the wrong time.
-        m_port->readAll();
-        m_port->clear(QSerialPort::Input);
+        m_port->discard();
     }
 }
 
@@ -175,15 +184,13 @@ void TCComm::Close() {
     if (!m_port) {
         return;
     }
-    QSerialPort* port = m_port;
-    m_port = nullptr;
-    port->disconnect(this);
-    port->clear(QSerialPort::Input);
+    // Close may run inside a delivery (a handler closing the link): the reader's queue
+    // being delivered is a copy, so the reader can go at once.
+    const std::unique_ptr<SerialReader> port = std::move(m_port);
     port->close();
-    // Close may run inside the port's own signal (a handler closing the link).
-    port->deleteLater();
     m_connected = false;
     m_readPause = false;
+    m_lossQueued = false;
     raise(OnClosed);
 }
 
@@ -201,17 +208,21 @@ void TCComm::deliverQueued() {
         if (!m_port || m_readPause) {
             break;
         }
-        const QByteArray bytes = m_port->readAll();
-        if (bytes.isEmpty()) {
+        const SerialReader::Taken taken = m_port->take();
+        if (taken.bytes.empty()) {
             continue;
         }
         if (OnReceiveData) {
             const TReceiveDataEvent handler = OnReceiveData; // the handler may replace it
-            handler(this, reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                    static_cast<std::uint32_t>(bytes.size()));
+            m_receiveTimes = taken.arrivalMs.data();
+            handler(this, taken.bytes.data(), static_cast<std::uint32_t>(taken.bytes.size()));
+            m_receiveTimes = nullptr;
         }
-    } while (m_moreQueued || (m_port && !m_readPause && m_port->bytesAvailable() > 0));
+    } while (m_moreQueued || (m_port && !m_readPause && m_port->hasQueued()));
     m_delivering = false;
+    if (m_port && m_port->lost()) {
+        portError(QSerialPort::ResourceError);
+    }
 }
 
 void TCComm::portError(int error) {
@@ -221,8 +232,7 @@ void TCComm::portError(int error) {
     if (!m_connected || m_lossQueued) {
         return;
     }
-    // The port's notifier keeps firing on a dead line: close on the next turn of the
-    // event loop, outside the port's own signal.
+    // Closed on the next turn of the event loop, outside any delivery.
     m_lossQueued = true;
     QMetaObject::invokeMethod(this, &TCComm::portLost, Qt::QueuedConnection);
 }

@@ -164,8 +164,9 @@ void TRecordPane::showCurrentRow(int row) {
     DBGrid1->scrollTo(index);
 }
 
-void TRecordPane::appendRecord(const MeterReading& reading) {
-    const RecordValues row = appendRecordRow(cds1, recordRowTexts(reading, &m_clock));
+void TRecordPane::appendRecord(const MeterReading& reading, qint64 arrivalMs) {
+    const RecordValues row = appendRecordRow(
+        cds1, recordRowTexts(reading, arrivalMs > 0 ? m_clock.textAt(arrivalMs) : m_clock.text()));
     if (m_journal) {
         m_journal->append(row);
     }
