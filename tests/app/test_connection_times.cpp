@@ -33,6 +33,10 @@ struct LinkCase {
     bool serial;
 };
 
+void PrintTo(const LinkCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ArrivalTimes : public ::testing::TestWithParam<LinkCase> {
 protected:
     ArrivalTimes() {
