@@ -1,129 +1,76 @@
 #include "SerialReader.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
-#include <QMetaObject>
 #include <QSerialPort>
 
-#include <algorithm>
 #include <memory>
-#include <type_traits>
 #include <utility>
 
+namespace {
+
+const QEvent::Type workerWakeType = static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type ownerWakeType = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+} // namespace
+
+// The reader thread's side: owns the port and runs the jobs the owner hands over.
 class SerialReader::Worker : public QObject {
 public:
-    explicit Worker(std::function<void()> wake) : m_wake(std::move(wake)) {}
+    explicit Worker(SerialReader* reader) : m_reader(reader) {}
 
-    // Reader thread.
-    bool open(const QString& name, QString* error) {
-        auto port = std::make_unique<QSerialPort>(name);
-        // Exclusive: a second opener of the same port is refused.
-        if (!port->open(QIODevice::ReadWrite)) {
-            *error = port->errorString();
-            return false;
-        }
-        m_port = port.release();
-        m_port->setParent(this);
-        return true;
-    }
-    void start() {
-        if (!m_port) {
-            return;
-        }
-        connect(m_port, &QSerialPort::readyRead, this, &Worker::read);
-        connect(m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
+    QSerialPort* port = nullptr; // reader thread only
+
+    void startReading() {
+        connect(port, &QSerialPort::readyRead, this, [this] {
+            const QByteArray bytes = port->readAll();
+            if (!bytes.isEmpty()) {
+                m_reader->queue(bytes);
+            }
+        });
+        connect(port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
             if (e == QSerialPort::ResourceError || e == QSerialPort::ReadError) {
-                fail();
+                // The port's notifier keeps firing on a dead line.
+                port->disconnect(this);
+                m_reader->fail();
             }
         });
     }
-    void close() {
-        if (!m_port) {
-            return;
-        }
-        m_port->disconnect(this);
-        m_port->clear(QSerialPort::Input);
-        m_port->close();
-        delete m_port;
-        m_port = nullptr;
-        const std::lock_guard lock(m_mutex);
-        m_taken = {};
-        m_lost = false;
-    }
-    void discardPort() {
-        if (m_port) {
-            m_port->readAll();
-            m_port->clear(QSerialPort::Input);
-        }
-    }
-    QSerialPort* port() const { return m_port; }
 
-    // Owner's thread.
-    Taken take() {
-        const std::lock_guard lock(m_mutex);
-        return std::exchange(m_taken, {});
-    }
-    bool hasQueued() const {
-        const std::lock_guard lock(m_mutex);
-        return !m_taken.bytes.empty();
-    }
-    void discardQueued() {
-        const std::lock_guard lock(m_mutex);
-        m_taken = {};
-    }
-    bool lost() const {
-        const std::lock_guard lock(m_mutex);
-        return m_lost;
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() != workerWakeType) {
+            return QObject::event(e);
+        }
+        std::vector<std::function<void()>> jobs;
+        {
+            const std::lock_guard lock(m_reader->m_mutex);
+            m_reader->m_workerWake = new QEvent(workerWakeType); // this thread's, for next time
+            jobs = std::exchange(m_reader->m_jobs, {});
+        }
+        for (const auto& job : jobs) {
+            job();
+        }
+        const std::size_t done = jobs.size();
+        jobs.clear();
+        // Told under the lock: once the owner sees the jobs done, this thread touches
+        // nothing of the reader any more (the owner may be about to destroy it).
+        const std::lock_guard lock(m_reader->m_mutex);
+        m_reader->m_jobsFinished += done;
+        m_reader->m_jobsDone.notify_all();
+        return true;
     }
 
 private:
-    void read() {
-        const QByteArray bytes = m_port->readAll();
-        if (bytes.isEmpty()) {
-            return;
-        }
-        // The arrival time, taken where the bytes come off the port.
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        bool wasEmpty = false;
-        {
-            const std::lock_guard lock(m_mutex);
-            wasEmpty = m_taken.bytes.empty();
-            m_taken.bytes.insert(m_taken.bytes.end(), bytes.begin(), bytes.end());
-            m_taken.arrivalMs.insert(m_taken.arrivalMs.end(), static_cast<std::size_t>(bytes.size()),
-                                     now);
-            if (m_taken.bytes.size() > queueCapacity) {
-                const auto drop = static_cast<std::ptrdiff_t>(m_taken.bytes.size() - queueCapacity);
-                m_taken.bytes.erase(m_taken.bytes.begin(), m_taken.bytes.begin() + drop);
-                m_taken.arrivalMs.erase(m_taken.arrivalMs.begin(), m_taken.arrivalMs.begin() + drop);
-            }
-        }
-        if (wasEmpty) {
-            m_wake();
-        }
-    }
-    void fail() {
-        {
-            const std::lock_guard lock(m_mutex);
-            if (m_lost) {
-                return;
-            }
-            m_lost = true;
-        }
-        // The port's notifier keeps firing on a dead line.
-        m_port->disconnect(this);
-        m_wake();
-    }
-
-    std::function<void()> m_wake;
-    QSerialPort* m_port = nullptr; // reader thread only
-    mutable std::mutex m_mutex;
-    Taken m_taken;
-    bool m_lost = false;
+    SerialReader* m_reader;
 };
 
-SerialReader::SerialReader(std::function<void()> wake) : m_worker(new Worker(std::move(wake))) {
+SerialReader::SerialReader(QObject* owner)
+    : m_owner(owner), m_worker(new Worker(this)),
+      m_workerWake(new QEvent(workerWakeType)), m_ownerWake(new QEvent(ownerWakeType)) {
+    // Made before the thread starts, so the thread sees them whole.
     m_thread.setObjectName(QStringLiteral("serial-reader"));
     m_worker->moveToThread(&m_thread);
-    QObject::connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     m_thread.start();
 }
 
@@ -131,52 +78,131 @@ SerialReader::~SerialReader() {
     close();
     m_thread.quit();
     m_thread.wait();
+    delete m_worker;
+    delete m_workerWake; // one already posted went with the thread's posted events
+    delete m_ownerWake;  // one already posted goes with the owner's posted events
 }
 
-template <typename Fn> auto SerialReader::onThread(Fn fn) {
-    using Result = std::invoke_result_t<Fn>;
-    if constexpr (std::is_void_v<Result>) {
-        QMetaObject::invokeMethod(m_worker, fn, Qt::BlockingQueuedConnection);
-    } else {
-        Result result{};
-        QMetaObject::invokeMethod(
-            m_worker, [&] { result = fn(); }, Qt::BlockingQueuedConnection);
-        return result;
+QEvent::Type SerialReader::wakeType() {
+    return ownerWakeType;
+}
+
+void SerialReader::rearm() {
+    const std::lock_guard lock(m_mutex);
+    if (!m_ownerWake) {
+        m_ownerWake = new QEvent(ownerWakeType);
     }
 }
 
+void SerialReader::run(std::function<void()> job) {
+    std::unique_lock lock(m_mutex);
+    m_jobs.push_back(std::move(job));
+    const std::uint64_t mine = ++m_jobsPosted;
+    if (QEvent* wake = std::exchange(m_workerWake, nullptr)) {
+        QCoreApplication::postEvent(m_worker, wake);
+    }
+    m_jobsDone.wait(lock, [&] { return m_jobsFinished >= mine; });
+}
+
 bool SerialReader::open(const QString& name, QString* error) {
+    bool ok = false;
     QString reason;
-    const bool ok = onThread([&] { return m_worker->open(name, &reason); });
+    run([&] {
+        auto port = std::make_unique<QSerialPort>(name);
+        // Exclusive: a second opener of the same port is refused.
+        if (!port->open(QIODevice::ReadWrite)) {
+            reason = port->errorString();
+            return;
+        }
+        m_worker->port = port.release();
+        m_worker->port->setParent(m_worker);
+        ok = true;
+    });
     *error = reason;
     return ok;
 }
 
 bool SerialReader::withPort(const std::function<bool(QSerialPort&)>& fn) {
-    return onThread([&] { return m_worker->port() != nullptr && fn(*m_worker->port()); });
+    bool ok = false;
+    run([&] { ok = m_worker->port != nullptr && fn(*m_worker->port); });
+    return ok;
 }
 
 void SerialReader::start() {
-    onThread([this] { m_worker->start(); });
+    run([this] {
+        if (m_worker->port) {
+            m_worker->startReading();
+        }
+    });
 }
 
 void SerialReader::close() {
-    onThread([this] { m_worker->close(); });
+    run([this] {
+        if (QSerialPort* port = std::exchange(m_worker->port, nullptr)) {
+            port->disconnect(m_worker);
+            port->clear(QSerialPort::Input);
+            port->close();
+            delete port;
+        }
+    });
+    const std::lock_guard lock(m_mutex);
+    m_taken = {};
+    m_lost = false;
 }
 
 SerialReader::Taken SerialReader::take() {
-    return m_worker->take();
+    const std::lock_guard lock(m_mutex);
+    return std::exchange(m_taken, {});
 }
 
 bool SerialReader::hasQueued() const {
-    return m_worker->hasQueued();
+    const std::lock_guard lock(m_mutex);
+    return !m_taken.bytes.empty();
 }
 
 void SerialReader::discard() {
-    onThread([this] { m_worker->discardPort(); });
-    m_worker->discardQueued();
+    run([this] {
+        if (m_worker->port) {
+            m_worker->port->readAll();
+            m_worker->port->clear(QSerialPort::Input);
+        }
+    });
+    const std::lock_guard lock(m_mutex);
+    m_taken = {};
 }
 
 bool SerialReader::lost() const {
-    return m_worker->lost();
+    const std::lock_guard lock(m_mutex);
+    return m_lost;
+}
+
+void SerialReader::queue(const QByteArray& bytes) {
+    // The arrival time, taken where the bytes come off the port.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const std::lock_guard lock(m_mutex);
+    const bool wasEmpty = m_taken.bytes.empty();
+    m_taken.bytes.insert(m_taken.bytes.end(), bytes.begin(), bytes.end());
+    m_taken.arrivalMs.insert(m_taken.arrivalMs.end(), static_cast<std::size_t>(bytes.size()), now);
+    if (m_taken.bytes.size() > queueCapacity) {
+        const auto drop = static_cast<std::ptrdiff_t>(m_taken.bytes.size() - queueCapacity);
+        m_taken.bytes.erase(m_taken.bytes.begin(), m_taken.bytes.begin() + drop);
+        m_taken.arrivalMs.erase(m_taken.arrivalMs.begin(), m_taken.arrivalMs.begin() + drop);
+    }
+    if (wasEmpty) {
+        wakeOwner();
+    }
+}
+
+void SerialReader::fail() {
+    const std::lock_guard lock(m_mutex);
+    if (!m_lost) {
+        m_lost = true;
+        wakeOwner();
+    }
+}
+
+void SerialReader::wakeOwner() {
+    if (QEvent* wake = std::exchange(m_ownerWake, nullptr)) {
+        QCoreApplication::postEvent(m_owner, wake);
+    }
 }

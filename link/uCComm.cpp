@@ -72,10 +72,8 @@ void TCComm::Open() {
         throw CommError(QStringLiteral("%1 has been opened!").arg(m_commPort).toStdString());
     }
     m_lastErrorText.clear();
-    // The reader wakes this thread through its event queue: never a call from there.
-    auto reader = std::make_unique<SerialReader>([this] {
-        QMetaObject::invokeMethod(this, &TCComm::deliverQueued, Qt::QueuedConnection);
-    });
+    // The reader wakes this thread through its event queue (event()).
+    auto reader = std::make_unique<SerialReader>(this);
     QString error;
     if (!reader->open(m_commPort, &error)) {
         m_lastErrorText = error;
@@ -223,6 +221,17 @@ void TCComm::deliverQueued() {
     if (m_port && m_port->lost()) {
         portError(QSerialPort::ResourceError);
     }
+}
+
+bool TCComm::event(QEvent* e) {
+    if (e->type() != SerialReader::wakeType()) {
+        return QObject::event(e);
+    }
+    if (m_port) {
+        m_port->rearm();
+    }
+    deliverQueued();
+    return true;
 }
 
 void TCComm::portError(int error) {

@@ -101,6 +101,9 @@ public:
     // received delivered.
     TNotifyEvent OnRemoval;
 
+protected:
+    bool event(QEvent* e) override;
+
 private:
     bool ApplySettings();
     void deliverQueued();
