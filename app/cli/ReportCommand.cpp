@@ -48,17 +48,39 @@ private:
     QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/velor-cli-runtime-XXXXXX")};
 };
 
+// One line on why FILE gave no report.
+QString reportLoadFailure(const QString& input, const RecordLoadResult& loaded,
+                          const RecordTable& table) {
+    using Outcome = RecordLoadResult::Outcome;
+    switch (loaded.outcome) {
+    case Outcome::NotRegular:
+        return QStringLiteral("cannot read %1: not a regular file (only a regular file can be "
+                              "opened, not a folder, pipe or device)")
+            .arg(input);
+    case Outcome::Changed:
+        return QStringLiteral("cannot read %1: it changed while it was read").arg(input);
+    case Outcome::CannotOpen:
+    case Outcome::ReadError:
+        return QStringLiteral("cannot read %1: %2").arg(input, loaded.reason);
+    default:
+        return QStringLiteral("%1 is not a readable record file (failed after %2 rows)")
+            .arg(input)
+            .arg(table.rowCount());
+    }
+}
+
 } // namespace
 
 std::unique_ptr<CommandLine> reportCommandLine() {
     auto line = std::make_unique<CommandLine>(
         QStringLiteral("velor-cli"), QStringLiteral("report"),
         QStringLiteral("[OPTION]... FILE --pdf OUT.pdf"),
-        QStringLiteral("Writes the printed record report of a record file (\".xml\" the XML data\n"
-                       "packet, any other name tab-separated text, as the program saves them) as a\n"
-                       "PDF file: A4, the title with today's date and time, 41 rows on the first\n"
-                       "page and 44 on every further one. OUT.pdf is replaced only once it is\n"
-                       "complete. Needs no display."));
+        QStringLiteral(
+            "Writes the printed record report of a record file (\".xml\" the XML data\n"
+            "packet, any other name tab-separated text, as the program saves them) as a\n"
+            "PDF file: A4, the title with today's date and time, 41 rows on the first\n"
+            "page and 44 on every further one. OUT.pdf is replaced only once it is\n"
+            "complete. Needs no display."));
     line->addOption(QCommandLineOption(
         QStringLiteral("pdf"), QStringLiteral("the PDF file to write; - is standard output"),
         QStringLiteral("OUT.pdf")));
@@ -91,19 +113,16 @@ int runReportCommand(int argc, char** argv) {
     // "-": written whole to a scratch file first, then to standard output.
     QTemporaryDir scratch;
     const bool toStandardOutput = output == u"-";
-    const QString pdfPath = toStandardOutput ? scratch.filePath(QStringLiteral("report.pdf")) : output;
+    const QString pdfPath =
+        toStandardOutput ? scratch.filePath(QStringLiteral("report.pdf")) : output;
 
-    QFile probe(input);
-    if (!probe.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "velor-cli: cannot read %s: %s\n", qPrintable(input),
-                     qPrintable(probe.errorString()));
-        return 1;
-    }
-    probe.close();
+    // Read through the safe reader alone: a FIFO, a device or a folder is refused before
+    // any open that could block, as the window refuses it.
     RecordTable table;
-    if (!loadRecordFile(input, &table)) {
-        std::fprintf(stderr, "velor-cli: %s is not a readable record file (failed after %d rows)\n",
-                     qPrintable(input), table.rowCount());
+    const RecordLoadResult loaded = readRecordFile(input, &table);
+    if (!loaded.ok()) {
+        std::fprintf(stderr, "velor-cli: %s\n",
+                     qPrintable(reportLoadFailure(input, loaded, table)));
         return 1;
     }
 

@@ -9,10 +9,10 @@
 #include "RecordTable.h"
 #include "SamplingInterval.h"
 #include "TCEdit.h"
-#include "ToolBarButtons.h"
 #include "TIntervalTimer.h"
 #include "TRecordGrid.h"
 #include "TRecordModel.h"
+#include "ToolBarButtons.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -169,8 +169,9 @@ void TRecordPane::showCurrentRow(int row) {
     DBGrid1->scrollTo(index);
 }
 
-void TRecordPane::appendRecord(const MeterReading& reading) {
-    const RecordValues row = appendRecordRow(cds1, recordRowTexts(reading, &m_clock));
+void TRecordPane::appendRecord(const MeterReading& reading, qint64 arrivalMs) {
+    const RecordValues row = appendRecordRow(
+        cds1, recordRowTexts(reading, arrivalMs > 0 ? m_clock.textAt(arrivalMs) : m_clock.text()));
     ++m_recordedRows;
     if (m_journal) {
         m_journal->append(row);

@@ -30,7 +30,9 @@ public:
     explicit TRecordPane(QWidget* parent = nullptr);
 
     // Appends one row built from the reading (called for every recorded frame).
-    void appendRecord(const MeterReading& reading);
+    // arrivalMs: when the reading's frame came (ms since the epoch, UTC), the row's time;
+    // 0 takes the time now.
+    void appendRecord(const MeterReading& reading, qint64 arrivalMs = 0);
     // Empties the table and its log of insertions.
     void clearRecords();
     // The session journal that every row recorded from the meter goes to (none: null).
