@@ -20,7 +20,7 @@ constexpr OptionInfo optionInfos[] = {
     {"mqtt", "URL", "publish every reading to the MQTT broker at URL"},
     {"mqtt-topic", "PREFIX", "topic prefix (default velor/<host name>/<meter id>)"},
     {"mqtt-cafile", "FILE", "CA certificate that signed the broker's certificate"},
-    {"mqtt-cert", "FILE", "client certificate for the broker (with --mqtt-key)"},
+    {"mqtt-cert", "FILE", "client certificate for the broker (its key in the next option)"},
     {"mqtt-key", "FILE", "private key of the client certificate"},
     {"mqtt-credentials", "FILE", "user name and password for the broker"},
     {"mqtt-spool", "DIR", "folder of the readings not yet acknowledged"},

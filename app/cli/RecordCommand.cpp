@@ -50,11 +50,26 @@ void addRecordOptions(CommandLine* line) {
                   "each grown row by row and on disk within a second; .xml the XML "
                   "data packet, written at the end, its rows kept meanwhile in FILE.partial.txt, "
                   "grown in the same way and removed then; - is standard output"));
-    for (const char* name : sortOptionNames) {
-        line->addOption(QCommandLineOption(QString::fromLatin1(name + 2),
-                                           QStringLiteral("sort the parts live (see 'velor-cli "
-                                                          "sort --help')"),
-                                           QStringLiteral("VALUE")));
+    // Live sorting: the options of 'velor-cli sort'.
+    const struct {
+        const char* name;
+        const char* value;
+        const char* help;
+    } sortOptions[] = {
+        {"nominal", "VALUE",
+         "sort the parts live against this nominal with its unit: 100nF, "
+         "4.7mH, 220Ohm, 1kOhm (prefixes p n u m k M)"},
+        {"tolerance", "LIST",
+         "tolerance bins in percent, tightest first, each symmetric (1) or "
+         "asymmetric (-20:+80); default 1,2,5"},
+        {"secondary-max", "X", "a part whose secondary value (D, ESR) is above X goes to AUX"},
+        {"secondary-min", "X", "a part whose secondary value (Q) is below X goes to AUX"},
+        {"settle", "K", "readings that must agree to capture a part (default 3)"},
+        {"band", "B", "the band in percent of their mean they must agree within (default 0.5)"},
+    };
+    for (const auto& o : sortOptions) {
+        line->addOption(QCommandLineOption(QString::fromLatin1(o.name), QString::fromUtf8(o.help),
+                                           QString::fromLatin1(o.value)));
     }
     line->addOption(QCommandLineOption(
         QStringLiteral("parts"),
