@@ -35,4 +35,9 @@ struct MainWindowOptions {
     // Folder of the session journals; empty: the user's data folder
     // (RecordJournal::defaultDirectory()).
     QString journalDirectory;
+    // The settings file the window reads at start and writes when it closes (velor and
+    // velor-demo: one in the user's XDG config folder); empty: nothing is remembered.
+    QString settingsFile;
+    // Tells a problem with the settings file (one line); empty: on stderr.
+    std::function<void(const QString&)> settingsWarning;
 };

@@ -101,17 +101,9 @@ int ShowMsgDlg(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons,
     return ShowMsgDlgPos(msg, dlgType, buttons, helpCtx, -1, -1, QString());
 }
 
-int ShowMsgDlgPos(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons,
-                  std::int32_t helpCtx, std::int32_t x, std::int32_t y,
-                  const QString& helpFileName) {
-    // Destroyed when shown, also when showing it throws.
-    const std::unique_ptr<TMessageForm> dlg(BuildMsgDlg(msg, dlgType, buttons));
-    dlg->setHelpContext(helpCtx);
-    dlg->setHelpFile(helpFileName);
-    if (x >= 0 || y >= 0) {
-        stopCentring(dlg.get());
-        dlg->move(x >= 0 ? x : dlg->x(), y >= 0 ? y : dlg->y());
-    }
+namespace {
+
+int runMsgDlg(TMessageForm* dlg) {
     if (responder) {
         return responder(*dlg);
     }
@@ -123,4 +115,28 @@ int ShowMsgDlgPos(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons button
         }
     }
     return dlg->exec();
+}
+
+} // namespace
+
+int ShowMsgDlgEscUnanswered(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons,
+                            std::int32_t helpCtx) {
+    const std::unique_ptr<TMessageForm> dlg(BuildMsgDlg(msg, dlgType, buttons));
+    dlg->setHelpContext(helpCtx);
+    dlg->setEscapeLeavesUnanswered(true);
+    return runMsgDlg(dlg.get());
+}
+
+int ShowMsgDlgPos(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons,
+                  std::int32_t helpCtx, std::int32_t x, std::int32_t y,
+                  const QString& helpFileName) {
+    // Destroyed when shown, also when showing it throws.
+    const std::unique_ptr<TMessageForm> dlg(BuildMsgDlg(msg, dlgType, buttons));
+    dlg->setHelpContext(helpCtx);
+    dlg->setHelpFile(helpFileName);
+    if (x >= 0 || y >= 0) {
+        stopCentring(dlg.get());
+        dlg->move(x >= 0 ? x : dlg->x(), y >= 0 ? y : dlg->y());
+    }
+    return runMsgDlg(dlg.get());
 }

@@ -20,6 +20,11 @@ TMessageForm* BuildMsgDlg(const QString& msg, TMsgDlgType dlgType, TMsgDlgButton
 int ShowMsgDlg(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons,
                std::int32_t helpCtx);
 
+// The same for a question the user may leave for later: Esc closes it unanswered
+// (mrCancel, as the title bar's close does) instead of pressing No.
+int ShowMsgDlgEscUnanswered(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons,
+                            std::int32_t helpCtx);
+
 // The same with the dialog's left and top edges (each used when >= 0; centred when
 // both are negative) and a help file name.
 int ShowMsgDlgPos(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons,

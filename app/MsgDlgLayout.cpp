@@ -14,6 +14,8 @@ constexpr std::array<ButtonInfo, msgDlgBtnCount> buttonInfo = {{
     {"Yes", "&Yes", mrYes},
     {"No", "&No", mrNo},
     {"OK", "OK", mrOk},
+    {"Save", "&Save", mrSave},
+    {"Discard", "&Discard", mrDiscard},
     {"Cancel", "Cancel", mrCancel},
     {"Abort", "&Abort", mrAbort},
     {"Retry", "&Retry", mrRetry},
@@ -66,7 +68,7 @@ bool msgDlgHasIcon(TMsgDlgType dlgType) {
 }
 
 std::optional<TMsgDlgBtn> msgDlgDefaultButton(TMsgDlgButtons buttons) {
-    for (const TMsgDlgBtn b : {mbOK, mbYes, mbRetry}) {
+    for (const TMsgDlgBtn b : {mbOK, mbYes, mbRetry, mbSave}) {
         if (buttons.contains(b)) {
             return b;
         }

@@ -11,6 +11,9 @@ enum TMsgDlgBtn {
     mbYes,
     mbNo,
     mbOK,
+    // Save and Discard: the question about readings in no file (before Cancel).
+    mbSave,
+    mbDiscard,
     mbCancel,
     mbAbort,
     mbRetry,
@@ -20,7 +23,7 @@ enum TMsgDlgBtn {
     mbYesToAll,
     mbHelp,
 };
-inline constexpr int msgDlgBtnCount = 11;
+inline constexpr int msgDlgBtnCount = 13;
 
 // Modal results of the dialog's buttons.
 enum TModalResult : int {
@@ -35,6 +38,8 @@ enum TModalResult : int {
     mrAll = 8,
     mrNoToAll = 9,
     mrYesToAll = 10,
+    mrSave = 11,
+    mrDiscard = 12,
 };
 
 // A set of button kinds.

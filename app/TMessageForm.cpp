@@ -94,7 +94,9 @@ bool TMessageForm::handleKey(QKeyEvent* event) {
     }
     if (event->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
         // Esc presses the cancel button; without one it does nothing.
-        if (m_cancel != nullptr) {
+        if (m_escapeUnanswered) {
+            reject();
+        } else if (m_cancel != nullptr) {
             m_cancel->click();
         }
         return true;

@@ -38,6 +38,10 @@ public:
     // What Ctrl+C puts on the clipboard.
     QString copyText() const;
 
+    // Esc closes the dialog unanswered (mrCancel, as the title bar's close does) instead
+    // of pressing the cancel button: for a question whose No cannot be undone.
+    void setEscapeLeavesUnanswered(bool on) { m_escapeUnanswered = on; }
+
     // The modal result with which the dialog closed.
     int modalResult() const { return result(); }
 
@@ -62,6 +66,7 @@ private:
     QList<QPushButton*> m_buttons;
     QPushButton* m_default = nullptr;
     QPushButton* m_cancel = nullptr;
+    bool m_escapeUnanswered = false;
     std::int32_t m_helpContext = 0;
     QString m_helpFile;
 };

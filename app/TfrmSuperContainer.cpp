@@ -3,11 +3,14 @@
 #include "TBevelPanel.h"
 
 #include <QKeyEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TfrmSuperContainer::TfrmSuperContainer(QWidget* parent)
+    // No minimize button: minimized, the modal window would leave a main window that takes
+    // no input and no way back to it without a task bar.
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint) {
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmSuperContainer"));
     setWindowTitle(QString());
     // While it is shown nothing else of the application takes input.
@@ -48,4 +51,23 @@ void TfrmSuperContainer::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+// A window system that minimizes it all the same (a key of its own, its window menu) sees
+// it come straight back in the state it had.
+void TfrmSuperContainer::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized)) {
+        return;
+    }
+    Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+    before &= ~Qt::WindowMinimized;
+    QTimer::singleShot(0, this, [this, before] {
+        if (windowState() & Qt::WindowMinimized) {
+            setWindowState(before);
+            show();
+            raise();
+            activateWindow();
+        }
+    });
 }

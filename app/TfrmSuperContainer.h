@@ -23,4 +23,6 @@ public:
 protected:
     // Only the close box, Alt+F4 and the zoom-out buttons close it; Esc does not.
     void keyPressEvent(QKeyEvent* event) override;
+    // Never stays minimized: the main window waits on it and takes no input.
+    void changeEvent(QEvent* event) override;
 };

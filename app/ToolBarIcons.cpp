@@ -6,11 +6,19 @@
 
 namespace {
 
-const QColor ink(40, 40, 40);
-const QColor arrowBlue(30, 90, 190);
+// The inks of the palette being painted for (GUI thread only): dark outlines and arrows on
+// a light tool bar, light ones on a dark tool bar.
+QColor ink(40, 40, 40);
+QColor arrowBlue(30, 90, 190);
 const QColor paper(250, 250, 245);
 const QColor folder(230, 180, 60);
 const QColor disk(50, 80, 150);
+
+void chooseInks(const QPalette& palette) {
+    const bool dark = palette.color(QPalette::Window).lightness() < 128;
+    ink = dark ? QColor(225, 225, 225) : QColor(40, 40, 40);
+    arrowBlue = dark ? QColor(120, 175, 255) : QColor(30, 90, 190);
+}
 
 // A triangle pointing left or right, filling the height 3..12.
 void drawArrowHead(QPainter& p, int tipX, bool pointsLeft) {
@@ -114,14 +122,20 @@ void paint(QPainter& p, ToolBarPicture picture) {
 
 } // namespace
 
-QPixmap toolBarPixmap(ToolBarPicture picture) {
-    QPixmap pixmap(16, 16);
+QPixmap toolBarPixmap(ToolBarPicture picture, const QPalette& palette, qreal devicePixelRatio) {
+    QPixmap pixmap(QSize(16, 16) * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
+    chooseInks(palette);
     paint(p, picture);
     return pixmap;
 }
 
-QIcon toolBarIcon(ToolBarPicture picture) {
-    return QIcon(toolBarPixmap(picture));
+QIcon toolBarIcon(ToolBarPicture picture, const QPalette& palette) {
+    QIcon icon;
+    for (const qreal ratio : {1.0, 2.0, 3.0}) {
+        icon.addPixmap(toolBarPixmap(picture, palette, ratio));
+    }
+    return icon;
 }

@@ -2,31 +2,59 @@
 // (libslabhidtouart-sim.so next to the executable), fed by a simulated meter.
 // Click "Connection" and the meter's readings flow as from a real one.
 //
-// Serial ports named on the command line (such as the pseudo-terminal that
+// Record files named on the command line are opened into the table, as Open does; serial
+// ports named there (character devices, such as the pseudo-terminal that
 // "velor-cli simulate" prints) are offered after the machine's own ports:
-//   velor-demo /dev/pts/3
+//   velor-demo /dev/pts/3 session.xls
+// "--parts 100nF:5%" has the simulated meter play a sorting session (parts drawn around
+// the nominal, OPEN between them) for the Bench window (Ctrl+B).
 #include "AppIcon.h"
+#include "PartsModel.h"
 #include "SerialPorts.h"
+#include "SettingsStore.h"
+#include "WindowArguments.h"
+#include "WindowCommandLine.h"
 #include "ufrmMain.h"
+#include "ufrmMainBench.h"
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char* argv[]) {
+    QStringList extraPorts;
+    QString parts;
+    if (const std::optional<int> code =
+            parseWindowCommandLine(WindowProgram::VelorDemo, argc, argv, &extraPorts, &parts)) {
+        return *code;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VELOR"));
     QApplication::setWindowIcon(appIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.velor.velor"));
     MainWindowOptions options;
     options.bridgeLibraryName = QStringLiteral("libslabhidtouart-sim.so");
-    QStringList extraPorts;
-    for (const QString& arg : QApplication::arguments().mid(1)) {
-        if (!arg.startsWith(u'-')) {
-            extraPorts << arg;
+    if (!parts.isEmpty()) {
+        const QByteArray spec = parts.toUtf8();
+        if (!hidtouart::parsePartsSpec(spec.toStdString())) {
+            std::fprintf(stderr, "velor-demo: --parts needs NOMINAL:TOLERANCE%%, such as "
+                                 "100nF:5%%\n");
+            return 2;
         }
+        // The simulated bridge library reads it when it plugs in its bridge.
+        qputenv("VELOR_SIM_SOURCE", "parts:" + spec);
     }
-    if (!extraPorts.isEmpty()) {
-        options.serialPorts = [extraPorts] { return availableSerialPortNames() + extraPorts; };
+    // The demo keeps settings of its own: its devices are not the machine's.
+    options.settingsFile = SettingsStore::defaultFileName(QStringLiteral("velor-demo"));
+    const WindowArguments arguments =
+        parseWindowArguments(QStringList{QApplication::arguments().value(0)} + extraPorts, true);
+    if (!arguments.ports.isEmpty()) {
+        const QStringList ports = arguments.ports;
+        options.serialPorts = [ports] { return availableSerialPortNames() + ports; };
     }
     TfrmMain window(options);
+    installBench(window);
+    window.openFilesAtStart(arguments.files);
     window.show();
     return QApplication::exec();
 }

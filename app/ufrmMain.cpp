@@ -4,6 +4,8 @@
 #include "MeterDecoder.h"
 #include "MeterStream.h"
 #include "MsgDlg.h"
+#include "ScreenFit.h"
+#include "SettingsStore.h"
 #include "TChartPane.h"
 #include "TRecordPane.h"
 #include "TUnit.h"
@@ -13,6 +15,8 @@
 #include <QLocale>
 #include <QScreen>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 const char* const modelName = "VELOR";
@@ -27,6 +31,8 @@ TfrmMain::TfrmMain(const MainWindowOptions& options, QWidget* parent)
     connectPanes();
     connectFloatingPanes();
     FormCreate();
+    createShortcuts();
+    loadSettings();
 }
 
 TfrmMain::~TfrmMain() {
@@ -74,10 +80,15 @@ void TfrmMain::connectPanes() {
     connect(timerDisconectedUSB, &QTimer::timeout, this, &TfrmMain::timerDisconectedUSBTimer);
 }
 
-// Clear, from either tool bar: after a Yes, the table and the chart start again.
+// Clear, from either tool bar: after a Yes, the table and the chart start again. Rows in
+// no file yet are saved or discarded first, as the user chooses.
 void TfrmMain::btnRecordNewClick() {
-    if (ShowMsgDlg(QStringLiteral("Are you sure that you want to delete this record?"),
-                   mtConfirmation, {mbYes, mbNo}, 0) != mrYes) {
+    if (recordPane->unsavedRowCount() > 0) {
+        if (!unsavedRowsMayGo(QStringLiteral("clearing"))) {
+            return;
+        }
+    } else if (ShowMsgDlg(QStringLiteral("Are you sure that you want to delete this record?"),
+                          mtConfirmation, {mbYes, mbNo}, 0) != mrYes) {
         return;
     }
     recordPane->clearRecords();
@@ -90,6 +101,10 @@ void TfrmMain::timerIntervalTimer() {
 }
 
 void TfrmMain::FormCloseQuery(bool& CanClose) {
+    if (recordPane->unsavedRowCount() > 0) {
+        CanClose = unsavedRowsMayGo(QStringLiteral("quitting"));
+        return;
+    }
     CanClose = ShowMsgDlg(QStringLiteral("Are you sure that you want to quit this application?"),
                           mtConfirmation, {mbYes, mbNo}, 0) == mrYes;
 }
@@ -98,6 +113,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     bool canClose = true;
     FormCloseQuery(canClose);
     if (canClose) {
+        saveSettings();
         endJournal();
         event->accept();
     } else {
@@ -111,7 +127,16 @@ void TfrmMain::showEvent(QShowEvent* event) {
         return;
     }
     m_centred = true;
-    QTimer::singleShot(0, this, &TfrmMain::offerJournalRecovery);
+    // The question about an ended session first, then the files asked for, in turn.
+    QTimer::singleShot(0, this, [this] {
+        offerJournalRecovery();
+        openFiles(std::exchange(m_filesAtStart, {}));
+    });
+    // Never larger than the screen's free area, at any size and scale.
+    keepOnScreenAtStart(this);
+    if (m_geometryRestored) {
+        return; // where the user had it
+    }
     if (const QScreen* s = screen()) {
         const QRect area = s->availableGeometry();
         QRect frame = frameGeometry();

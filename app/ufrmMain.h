@@ -3,6 +3,7 @@
 #include "DecoderHooks.h"
 #include "MainWindowOptions.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
@@ -16,6 +17,7 @@ class QPushButton;
 class QSplitter;
 class QTimer;
 class RecordJournal;
+class SettingsStore;
 class TBevelPanel;
 class TChartPane;
 class TLcdPanel;
@@ -33,6 +35,9 @@ class TCComm;
 //   ufrmMainFloat.cpp      the detachable panes and their floating window
 //   ufrmMainSerial.cpp     the serial link CComm1 and its part in the connection control
 //   ufrmMainJournal.cpp    the session journal and the recovery of an ended session
+//   ufrmMainSettings.cpp   what the window remembers between runs
+//   ufrmMainDesktop.cpp    keyboard shortcuts, tooltips, unsaved rows, files to open,
+//                          the screen and the palette
 class TfrmMain : public QWidget, private DecoderHooks {
     Q_OBJECT
 public:
@@ -63,6 +68,13 @@ public:
     // Offers the rows of sessions that ended unexpectedly (asked once, after the first
     // show): Yes adds them to the table, No removes their journals.
     void offerJournalRecovery();
+
+    // Record files opened into the table as Open does, one after the other, once the
+    // window is shown (files named on the command line or by the desktop).
+    void openFilesAtStart(const QStringList& files);
+    void openFiles(const QStringList& files);
+    // Writes what the window remembers to its settings file (done when it closes).
+    void saveSettings();
 
     // The layout's regions and components, named as in the window's design.
     TBevelPanel* Panel3 = nullptr;
@@ -104,6 +116,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // ufrmMainLayout.cpp
@@ -114,11 +127,18 @@ private:
     void FormCloseQuery(bool& CanClose);
     void connectPanes();
     void connectFloatingPanes();
+    void restoreFocus(QWidget* widget); // ufrmMainFloat.cpp
     void btnRecordNewClick();
     void timerIntervalTimer();
     // ufrmMainJournal.cpp
     void createJournal();
     void endJournal();
+    // ufrmMainSettings.cpp
+    void loadSettings();
+    void chooseRememberedDevice(const QString& device);
+    // ufrmMainDesktop.cpp
+    void createShortcuts();
+    bool unsavedRowsMayGo(const QString& action);
     // ufrmMainData.cpp: DecoderHooks
     void updateLcd(const MeterReading& reading, int fullScale, double displayValue) override;
     void plotValue(double displayValue, int fullScale) override;
@@ -139,7 +159,7 @@ private:
 
     // ufrmMainSerial.cpp: the serial link and its part in the connection control.
     void createSerialLink();
-    void listSerialPorts(int bridgeCount);
+    void listSerialPorts(const QStringList& bridges);
     void cbbDevicesChange(int index);
     bool serialPortChosen() const;
     bool serialConnectClick();
@@ -157,6 +177,9 @@ private:
     bool m_sampling = false;
     bool m_centred = false;
     RecordJournal* m_journal = nullptr;
+    std::unique_ptr<SettingsStore> m_settings;
+    bool m_geometryRestored = false;
+    QStringList m_filesAtStart;
 
     // --- USB link and connection control (ufrmMainConnection.cpp) ---
     bool m_watchdogBeforeReport = false;

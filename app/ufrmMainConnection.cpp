@@ -56,8 +56,8 @@ void TfrmMain::createLinkComponents() {
     connect(btnConnect, &QPushButton::clicked, this, &TfrmMain::btnConnectClick);
 }
 
-// Fills cbbDevices from the USB link's device list and chooses the first device; the
-// serial ports follow the bridges.
+// Fills cbbDevices from the USB link's device list, the serial ports after the bridges,
+// and selects the device a connect uses (see listSerialPorts).
 void TfrmMain::RefreshDeviceList() {
     QStringList names = CP21101->DeviceList().names();
     std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
@@ -65,13 +65,7 @@ void TfrmMain::RefreshDeviceList() {
     });
     cbbDevices->clear();
     cbbDevices->addItems(names);
-    if (names.isEmpty()) {
-        CP21101->setDeviceName(QString());
-    } else {
-        cbbDevices->setCurrentIndex(0);
-        CP21101->setDeviceName(names.front());
-    }
-    listSerialPorts(static_cast<int>(names.size()));
+    listSerialPorts(names);
 }
 
 // The button has flipped already when this runs.

@@ -3,19 +3,23 @@
 // the chart and the record table.
 #include "ufrmMain.h"
 
+#include "MeterDecoder.h"
 #include "MeterStream.h"
 #include "TChartPane.h"
 #include "TLcdPanel.h"
 #include "TRecordPane.h"
 #include "uCComm.h"
+#include "uCP2110.h"
 
 #include <QTimer>
 
 void TfrmMain::CP21101ReceiveData(const std::uint8_t* bytes, std::uint32_t count) {
     pnlLcd->flipCommIndicator();
     restartWatchdog();
-    // While sampling by interval only the ticks take frames out.
-    m_stream->usbChunk(bytes, count, m_sampling);
+    // While sampling by interval only the ticks take frames out. Each byte goes with
+    // the time it came, so a frame is recorded under its own time however late the
+    // window gets to it.
+    m_stream->usbChunk(bytes, count, m_sampling, CP21101->ReceiveTimes());
 }
 
 void TfrmMain::CComm1ReceiveData(const std::uint8_t* buffer, std::uint32_t length) {
@@ -27,7 +31,7 @@ void TfrmMain::CComm1ReceiveData(const std::uint8_t* buffer, std::uint32_t lengt
     }
     // Frames are taken out as on the bridge, sampling included: a serial meter is
     // recorded at the chosen interval too, not at every frame.
-    m_stream->usbChunk(buffer, length, m_sampling);
+    m_stream->usbChunk(buffer, length, m_sampling, CComm1->ReceiveTimes());
 }
 
 // The no-data watchdog counts its period again from this chunk; not once the open
@@ -53,5 +57,5 @@ void TfrmMain::showPrimaryText(const QString& text) {
 }
 
 void TfrmMain::appendRecord(const MeterReading& reading) {
-    recordPane->appendRecord(reading);
+    recordPane->appendRecord(reading, m_decoder->frameArrivalMs());
 }

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSpacerItem>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -22,13 +23,16 @@
 namespace {
 
 // Where a pane sits in its home's layout, so it goes back to the same slot with the
-// same stretch and alignment.
+// same stretch and alignment. While it is away a stretch of its own keeps its slot, so
+// the widgets that share the home stay where they were (the LCD panel at the top of the
+// left column, not in its middle).
 struct PanePlace {
     QPointer<QWidget> home;
     QPointer<QBoxLayout> layout;
     int index = -1;
     int stretch = 0;
     Qt::Alignment alignment;
+    QSpacerItem* holder = nullptr; // owned by the layout while the pane is away
 };
 
 PanePlace notePlace(QWidget* pane, QWidget* home) {
@@ -45,16 +49,34 @@ PanePlace notePlace(QWidget* pane, QWidget* home) {
     return place;
 }
 
-void putBack(QWidget* pane, const PanePlace& place) {
-    if (place.home == nullptr) {
+// Takes the pane out of its home's layout, holding its slot when others share the home.
+void takeOut(QWidget* pane, PanePlace* place) {
+    if (place->layout == nullptr) {
         return;
     }
-    if (place.layout != nullptr) {
-        const int index = std::min(std::max(place.index, 0), place.layout->count());
-        place.layout->insertWidget(place.index < 0 ? -1 : index, pane, place.stretch,
-                                   place.alignment);
+    place->layout->removeWidget(pane);
+    if (place->index >= 0 && place->layout->count() > 0) {
+        place->holder = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
+        place->layout->insertItem(place->index, place->holder);
+        place->layout->setStretch(place->index, place->stretch);
+    }
+}
+
+void putBack(QWidget* pane, PanePlace* place) {
+    if (place->home == nullptr) {
+        return;
+    }
+    if (place->layout != nullptr) {
+        if (place->holder != nullptr) {
+            place->layout->removeItem(place->holder);
+            delete place->holder;
+            place->holder = nullptr;
+        }
+        const int index = std::min(std::max(place->index, 0), place->layout->count());
+        place->layout->insertWidget(place->index < 0 ? -1 : index, pane, place->stretch,
+                                    place->alignment);
     } else {
-        pane->setParent(place.home);
+        pane->setParent(place->home);
     }
     pane->show();
 }
@@ -83,24 +105,38 @@ void TfrmMain::FloatPanel(QWidget* pane, QWidget* home) {
     if (frmSuperContainer != nullptr) {
         return;
     }
-    const PanePlace place = notePlace(pane, home);
+    PanePlace place = notePlace(pane, home);
+    // Where the keys went before the pane floated; they go there again once it is back,
+    // not to the first box of the window (the chart's page size, where a digit typed
+    // would change the page).
+    const QPointer<QWidget> focused = focusWidget();
     // Without owner: the window is destroyed here, when its modal loop has ended.
     std::unique_ptr<TfrmSuperContainer> window = std::make_unique<TfrmSuperContainer>();
     frmSuperContainer = window.get();
     // Also when showing the window fails.
     const auto dock = qScopeGuard([&] {
-        putBack(pane, place);
+        putBack(pane, &place);
         window.reset();
         frmSuperContainer = nullptr;
+        restoreFocus(focused);
     });
-    if (place.layout != nullptr) {
-        place.layout->removeWidget(pane);
-    }
+    takeOut(pane, &place);
     window->hostPane(pane);
     if (m_floatingWindowRunner) {
         m_floatingWindowRunner(*window);
     } else {
         window->exec();
+    }
+}
+
+// The focus goes back to the widget that had it; with none (or one gone or hidden
+// meanwhile) to the window itself, so that no box takes the keys meant for another.
+void TfrmMain::restoreFocus(QWidget* widget) {
+    if (widget != nullptr && widget->window() == this && widget->isVisible() &&
+        widget->isEnabled()) {
+        widget->setFocus(Qt::ActiveWindowFocusReason);
+    } else {
+        setFocus(Qt::ActiveWindowFocusReason);
     }
 }
 

@@ -33,15 +33,17 @@ void TfrmMain::offerJournalRecovery() {
     if (recovery.rowCount() == 0) {
         return;
     }
-    const int answer = ShowMsgDlg(
+    // Only an explicit No gives the readings up; Esc and the close box leave the
+    // question for the next start.
+    const int answer = ShowMsgDlgEscUnanswered(
         QStringLiteral("The last recording ended unexpectedly. Restore its %1 readings?")
             .arg(recovery.rowCount()),
         mtConfirmation, {mbYes, mbNo}, 0);
     if (answer == mrYes) {
-        recordPane->restoreRecords(recovery.rows());
+        // Adopted first: the journal notes where their copy lies before writing it.
         m_journal->adopt(recovery.takeJournals());
+        recordPane->restoreRecords(recovery.rows());
     } else if (answer == mrNo) {
         recovery.removeJournals();
     }
-    // Closed without an answer: the journals stay for the next start.
 }

@@ -2,6 +2,7 @@
 #include "ufrmMain.h"
 
 #include "AppIcon.h"
+#include "FitWidths.h"
 #include "TBevelPanel.h"
 #include "TChartPane.h"
 #include "TLcdPanel.h"
@@ -14,8 +15,11 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -58,10 +62,15 @@ void TfrmMain::createComponents() {
     btnConnect = new QPushButton(QStringLiteral("Connection"), Panel3);
     btnConnect->setObjectName(QStringLiteral("btnConnect"));
     btnConnect->setCheckable(true);
-    btnConnect->setGeometry(7, 3, 106, 24);
+    // 106 wide as described, wider where the style needs it for either caption; the list
+    // keeps its distance.
+    const int connectWidth =
+        std::max(106, buttonWidthFor(btnConnect, {QStringLiteral("Connection"),
+                                                  QStringLiteral("Disconnection")}));
+    btnConnect->setGeometry(7, 3, connectWidth, 24);
     cbbDevices = new QComboBox(Panel3);
     cbbDevices->setObjectName(QStringLiteral("cbbDevices"));
-    cbbDevices->setGeometry(119, 5, 146, cbbDevices->sizeHint().height());
+    cbbDevices->setGeometry(7 + connectWidth + 6, 5, 146, cbbDevices->sizeHint().height());
     cbbDevices->setVisible(false);
     outer->addWidget(Panel3);
 
@@ -105,7 +114,12 @@ void TfrmMain::createComponents() {
     Splitter1->addWidget(Panel5);
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({leftColumnWidth, windowWidth - leftColumnWidth - splitterWidth});
+    // Under a style with larger controls the record tool bar needs more than the described
+    // width; the left column then starts wide enough to show all of it.
+    const int leftWidth = std::max(leftColumnWidth, recordPane->ToolBar4->sizeHint().width() +
+                                                        Panel4->contentsMargins().left() +
+                                                        Panel4->contentsMargins().right());
+    Splitter1->setSizes({leftWidth, windowWidth - leftWidth - splitterWidth});
 
     timerDisconectedUSB = new QTimer(this);
     timerDisconectedUSB->setObjectName(QStringLiteral("timerDisconectedUSB"));
@@ -114,7 +128,7 @@ void TfrmMain::createComponents() {
     applyToolBarPictures();
 }
 
-// Pictures of both tool bars, from one list of 16 × 16 images.
+// Pictures of both tool bars, from one list of 16 × 16 images, in the palette's inks.
 void TfrmMain::applyToolBarPictures() {
     const struct {
         QToolButton* button;
@@ -137,7 +151,7 @@ void TfrmMain::applyToolBarPictures() {
     };
     for (const auto& p : pictures) {
         if (p.button != nullptr) {
-            p.button->setIcon(toolBarIcon(p.picture));
+            p.button->setIcon(toolBarIcon(p.picture, palette()));
         }
     }
 }

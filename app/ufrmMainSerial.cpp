@@ -4,6 +4,7 @@
 // stays the bridge's. Everything here runs on the GUI thread.
 #include "ufrmMain.h"
 
+#include "DeviceChoice.h"
 #include "MsgDlg.h"
 #include "SystemErrorBox.h"
 #include "TLcdPanel.h"
@@ -55,21 +56,17 @@ void TfrmMain::Button2Click() {
 }
 
 // Runs after the bridges were listed: the serial ports follow them. The entry the user
-// picked stays chosen while it is listed; the list is shown only when there is a choice
-// or a serial port, so with one bridge alone the window is as it always was.
-void TfrmMain::listSerialPorts(int bridgeCount) {
-    m_bridgeCount = bridgeCount;
+// picked stays chosen while it is listed; a serial port is never selected unless it was
+// picked, so with no bridge and no pick nothing is selected and a connect says that no
+// device was found. The list is shown only when there is a choice or a serial port, so
+// with one bridge alone the window is as it always was.
+void TfrmMain::listSerialPorts(const QStringList& bridges) {
+    m_bridgeCount = static_cast<int>(bridges.size());
     CComm1->refreshPortList();
     cbbDevices->addItems(CComm1->PortList());
-    const int chosen = m_chosenDevice.isEmpty() ? -1 : cbbDevices->findText(m_chosenDevice);
-    if (chosen >= 0) {
-        cbbDevices->setCurrentIndex(chosen);
-        if (chosen < m_bridgeCount) {
-            CP21101->setDeviceName(m_chosenDevice);
-        }
-    } else if (cbbDevices->count() > 0) {
-        cbbDevices->setCurrentIndex(0);
-    }
+    const DeviceChoice choice = chooseDevice(bridges, CComm1->PortList(), m_chosenDevice);
+    cbbDevices->setCurrentIndex(choice.index);
+    CP21101->setDeviceName(choice.bridge);
     cbbDevices->setVisible(cbbDevices->count() > 1 || !CComm1->PortList().isEmpty());
 }
 
@@ -84,7 +81,7 @@ void TfrmMain::cbbDevicesChange(int index) {
 }
 
 bool TfrmMain::serialPortChosen() const {
-    return cbbDevices->currentIndex() >= m_bridgeCount;
+    return cbbDevices->currentIndex() >= 0 && cbbDevices->currentIndex() >= m_bridgeCount;
 }
 
 // The serial side of btnConnectClick (the button has flipped already); false leaves

@@ -92,7 +92,7 @@ void ChartView::applySettings() {
 
     m_series1 = addGraph(xAxis, yAxis);
     m_series1->setName(QStringLiteral("Series1"));
-    m_series1->setPen(QPen(QColor::fromRgba(m_lineColor), 1));
+    m_series1->setPen(QPen(shownColour(m_lineColor), 1));
     m_series1->setLineStyle(QCPGraph::lsLine);
     m_series1->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
     m_series1->setAdaptiveSampling(true);
@@ -107,6 +107,56 @@ void ChartView::applySettings() {
     new ChartBevel(this, QStringLiteral("overlay")); // a child of the plot
     // Lines without antialiasing: a trace of readings draws faster and stays crisp.
     setNotAntialiasedElements(QCP::aeAll);
+    applyPalette();
+}
+
+namespace {
+
+bool isDark(const QPalette& palette) {
+    return palette.color(QPalette::Window).lightness() < 128;
+}
+
+} // namespace
+
+QColor ChartView::shownColour(ChartColor color) const {
+    const QColor shown = QColor::fromRgba(color);
+    // Pure blue is hard to see on a dark background; the line keeps its hue, lighter.
+    return m_dark && color == clBlue ? QColor(100, 160, 255) : shown;
+}
+
+// In a dark theme the chart follows the palette: its background, text, axis and grid,
+// and a lighter line. In a light one it keeps its described colours.
+void ChartView::applyPalette() {
+    if (m_series1 == nullptr) {
+        return; // not built yet
+    }
+    const QPalette pal = palette();
+    m_dark = isDark(pal);
+    const QColor background = m_dark ? pal.color(QPalette::Base) : QColor(Qt::white);
+    const QColor ink = m_dark ? pal.color(QPalette::Text) : QColor(Qt::black);
+    // A quarter of the way from the background to the text: visible, and behind the line.
+    const QColor text = pal.color(QPalette::Text);
+    const QColor base = pal.color(QPalette::Base);
+    const QColor grid = m_dark ? QColor((3 * base.red() + text.red()) / 4,
+                                        (3 * base.green() + text.green()) / 4,
+                                        (3 * base.blue() + text.blue()) / 4)
+                               : silver;
+    setBackground(background);
+    for (QCPAxis* axis : {xAxis, yAxis}) {
+        axis->setTickLabelColor(ink);
+        axis->setLabelColor(ink);
+        axis->grid()->setPen(QPen(grid, 0, Qt::SolidLine));
+    }
+    yAxis->setBasePen(QPen(ink, 1));
+    m_series1->setPen(QPen(shownColour(m_lineColor), 1));
+}
+
+void ChartView::changeEvent(QEvent* event) {
+    QCustomPlot::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        applyPalette();
+        changed(Change::Axes);
+    }
 }
 
 // The plot area stays put whatever the full scale: the space of the labels and titles
@@ -158,7 +208,7 @@ void ChartView::appendPoint(int series, double value, ChartColor color) {
     if (color != m_lineColor) {
         // The line takes the colour of its points.
         m_lineColor = color;
-        m_series1->setPen(QPen(QColor::fromRgba(color), 1));
+        m_series1->setPen(QPen(shownColour(color), 1));
     }
     const std::int64_t index = m_points.size();
     m_points.append(value);
@@ -290,7 +340,7 @@ void ChartView::flushChanges() {
 QImage ChartView::renderImage() {
     syncPlot();
     QImage image(size(), QImage::Format_RGB32);
-    image.fill(Qt::white);
+    image.fill(m_dark ? palette().color(QPalette::Base) : QColor(Qt::white));
     QCPPainter painter(&image);
     toPainter(&painter, width(), height());
     painter.end();

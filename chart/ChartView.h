@@ -42,11 +42,19 @@ public:
     // every replot; public for drawing elsewhere).
     void syncPlot();
 
+    // Whether the chart is drawn in the palette's colours (a dark theme); in a light one it
+    // keeps its white background, black text, silver grid and blue line.
+    bool drawsDark() const { return m_dark; }
+    // The colour the line is drawn in for a point colour.
+    QColor shownColour(ChartColor color) const;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void applySettings();
+    void applyPalette();
     void applyOuterMargins();
     void fixAxisSpace();
     void placeValueTitle();
@@ -60,6 +68,7 @@ private:
     bool m_axesChanged = false;
     PointStore m_points;
     ChartColor m_lineColor = clBlue;
+    bool m_dark = false;
     // Pixels left of the plot area for the value labels, and the least gap between the
     // labels and the axis title.
     int m_valueLabelSpace = 0;

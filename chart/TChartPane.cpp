@@ -1,9 +1,12 @@
 #include "TChartPane.h"
 
+#include "ChartPicture.h"
 #include "ChartView.h"
+#include "FitWidths.h"
 #include "KeyPressCharacter.h"
 #include "LocaleSeparators.h"
 #include "RangeText.h"
+#include "SaveFileDialog.h"
 #include "SystemErrorBox.h"
 #include "TCEdit.h"
 #include "ToolBarButtons.h"
@@ -23,26 +26,33 @@ namespace {
 
 constexpr int initialPageSize = 100;
 
-// SavePictureDialog1: one filter, the default extension, the overwrite question.
-QString runSavePictureDialog(QWidget* parent) {
-    QFileDialog dialog(parent);
+} // namespace
+
+// SavePictureDialog1: the bitmap type first and preselected, the default extension of the
+// selected type, the overwrite question.
+QString TChartPane::runSavePictureDialog() {
+    QFileDialog dialog(this);
     dialog.setObjectName(QStringLiteral("SavePictureDialog1"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("Bitmaps (*.bmp)"));
+    dialog.setNameFilters(chartPictureFilters());
+    dialog.selectNameFilter(chartPictureFilters().constFirst());
     dialog.setDefaultSuffix(QStringLiteral("bmp"));
+    followSelectedTypeSuffix(dialog);
     dialog.setSizeGripEnabled(true);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return QString();
+    if (!m_pictureFolder.isEmpty()) {
+        dialog.setDirectory(m_pictureFolder);
     }
-    return dialog.selectedFiles().constFirst();
+    const QString fileName = chosenSaveFileName(dialog, dialog.exec());
+    if (!fileName.isEmpty()) {
+        m_pictureFolder = QFileInfo(fileName).absolutePath();
+    }
+    return fileName;
 }
-
-} // namespace
 
 TChartPane::TChartPane(QWidget* parent)
     : QWidget(parent), m_decimalSeparator(localeDecimalSeparator(QLocale::system())),
-      m_pictureFileChooser(&runSavePictureDialog) {
+      m_pictureFileChooser() {
     setObjectName(QStringLiteral("pnlChartParent"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -114,10 +124,13 @@ void TChartPane::buildToolBar() {
     btnChartZoomOut = addToolBarButton(ToolBar2, "btnChartZoomOut", QString());
     setToolBarWidgetVisible(ToolBar2, btnChartZoomOut, false);
     ToolBar2->addSeparator();
+    // Wider than described only where the style or the font needs it.
+    fitEditWidth(edtRange, 35, QStringLiteral("9999"));
+    fitEditWidth(edtCurPage, 35, QStringLiteral("9999"));
 }
 
 void TChartPane::setPictureFileChooser(PictureFileChooser chooser) {
-    m_pictureFileChooser = chooser ? std::move(chooser) : PictureFileChooser(&runSavePictureDialog);
+    m_pictureFileChooser = std::move(chooser);
 }
 
 void TChartPane::showPage(int page) {
@@ -187,7 +200,7 @@ bool TChartPane::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TChartPane::btnSaveClick() {
-    QString fileName = m_pictureFileChooser(this);
+    QString fileName = m_pictureFileChooser ? m_pictureFileChooser(this) : runSavePictureDialog();
     if (fileName.isEmpty()) {
         return;
     }
@@ -198,12 +211,11 @@ void TChartPane::btnSaveClick() {
 }
 
 bool TChartPane::savePicture(const QString& fileName) {
-    const QImage picture = m_chartView->renderImage();
     // Written beside the target and renamed over it only when complete: a failure
     // leaves no partial file (and an existing file untouched).
     QSaveFile file(fileName);
     bool saved = file.open(QIODevice::WriteOnly);
-    saved = saved && picture.save(&file, "BMP");
+    saved = saved && writeChartPicture(*m_chartView, &file, chartPictureFormatFor(fileName));
     saved = saved && file.commit();
     if (!saved) {
         const QString reason = file.errorString();

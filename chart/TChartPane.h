@@ -35,6 +35,10 @@ public:
     QChar decimalSeparator() const { return m_decimalSeparator; }
     // Replaces SavePictureDialog1 (tests choose the file without a modal dialog).
     void setPictureFileChooser(PictureFileChooser chooser);
+    // The folder SavePictureDialog1 starts in (empty: where the platform's starts); it
+    // follows the file last chosen there.
+    void setPictureFolder(const QString& folder) { m_pictureFolder = folder; }
+    QString pictureFolder() const { return m_pictureFolder; }
 
     ChartView* chartView() const { return m_chartView; }
     TChartControl& chartPager() const { return *m_chartPager; }
@@ -59,8 +63,9 @@ public slots:
     void btnPreviousClick();
     void btnNextClick();
     void btnLastClick();
-    // Saves the chart's picture as a bitmap; a file that cannot be created is reported
-    // in the system's error box and nothing is written.
+    // Saves the chart's picture as a bitmap (or PNG, SVG, PDF by the chosen extension); a
+    // file that cannot be created is reported in the system's error box and nothing is
+    // written.
     void btnSaveClick();
     void edtRangeChange();
     void Timer_rangeTimer();
@@ -78,9 +83,11 @@ private:
     void buildToolBar();
     void showPage(int page);
     bool savePicture(const QString& fileName);
+    QString runSavePictureDialog();
 
     ChartView* m_chartView = nullptr;
     std::unique_ptr<TChartControl> m_chartPager;
     QChar m_decimalSeparator;
     PictureFileChooser m_pictureFileChooser;
+    QString m_pictureFolder;
 };

@@ -56,6 +56,7 @@ HidUartLoader::Result HidUartLoader::load(const QString& path) {
     need("HidUart_ReadLatch", &e.ReadLatch);
     need("HidUart_Read", &e.Read);
     need("HidUart_Write", &e.Write);
+    resolveInto(*library, "VelorHidUart_ReadStamped", &e.ReadStamped); // optional
     if (missing) {
         m_errorText = QString::fromLatin1(missing);
         library->unload();

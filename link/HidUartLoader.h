@@ -24,6 +24,9 @@ struct HidUartEntryPoints {
     HidUart_ReadLatch_t ReadLatch = nullptr;
     HidUart_Read_t Read = nullptr;
     HidUart_Write_t Write = nullptr;
+    // Our library's addition (the read with each byte's arrival time); null where the
+    // library lacks it.
+    VelorHidUart_ReadStamped_t ReadStamped = nullptr;
 };
 
 // Loads the HID-to-UART library from an absolute path and resolves its entry points.

@@ -39,12 +39,13 @@ void ReaderHandOff::begin() {
     m_finished = false;
 }
 
-void ReaderHandOff::send(std::vector<std::uint8_t> buffer, std::uint32_t count) {
+void ReaderHandOff::send(std::vector<std::uint8_t> buffer, std::uint32_t count,
+                         std::vector<std::int64_t> arrivalMs) {
     std::unique_lock lock(m_mutex);
     if (m_abandoned) {
         return;
     }
-    m_pending = Batch{std::move(buffer), count};
+    m_pending = Batch{std::move(buffer), count, std::move(arrivalMs)};
     m_inFlight = true;
     QEvent* wakeUp = std::exchange(m_wakeUp, nullptr);
     lock.unlock();
@@ -88,7 +89,8 @@ bool ReaderHandOff::completePending() {
         }
     } release{this};
     m_handling = true;
-    m_handler(batch->bytes.data(), batch->count);
+    m_handler(batch->bytes.data(), batch->count,
+              batch->arrivalMs.size() >= batch->count ? batch->arrivalMs.data() : nullptr);
     return true;
 }
 

@@ -23,8 +23,10 @@
 class ReaderHandOff : public QObject {
     Q_OBJECT
 public:
-    // Runs on the GUI thread for each batch; the bytes live until it returns.
-    using Handler = std::function<void(const std::uint8_t* data, std::uint32_t count)>;
+    // Runs on the GUI thread for each batch; the bytes and their arrival times (ms since
+    // the epoch, UTC; one per byte) live until it returns.
+    using Handler = std::function<void(const std::uint8_t* data, std::uint32_t count,
+                                       const std::int64_t* arrivalMs)>;
 
     ReaderHandOff(Handler handler, QObject* parent);
     ~ReaderHandOff() override;
@@ -34,7 +36,8 @@ public:
 
     // Reader thread: hands the batch over and blocks until the GUI thread has run the
     // handler for it, or has given up on it with abandon().
-    void send(std::vector<std::uint8_t> buffer, std::uint32_t count);
+    void send(std::vector<std::uint8_t> buffer, std::uint32_t count,
+              std::vector<std::int64_t> arrivalMs = {});
     // Reader thread: its loop has ended; the last thing it does.
     void markFinished();
 
@@ -58,6 +61,7 @@ private:
     struct Batch {
         std::vector<std::uint8_t> bytes;
         std::uint32_t count = 0;
+        std::vector<std::int64_t> arrivalMs; // empty: not known
     };
 
     Handler m_handler;

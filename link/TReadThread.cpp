@@ -35,14 +35,24 @@ void TReadThread::execute() {
                 c.discardStale->store(false);
             }
             std::vector<std::uint8_t> buffer(bufferSize); // zeroed, one per read
+            std::vector<std::int64_t> times(bufferSize);
             std::uint32_t count = 0;
-            const int status = c.read(c.device, buffer.data(), bufferSize, &count);
+            const int status =
+                c.readStamped
+                    ? c.readStamped(c.device, buffer.data(), bufferSize, &count, times.data())
+                    : c.read(c.device, buffer.data(), bufferSize, &count);
             // A library that reports more than the buffer holds is not believed.
             count = std::min(count, bufferSize);
+            if (!c.readStamped) {
+                std::fill_n(times.begin(), count,
+                            std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count());
+            }
             if (c.ready->isSet() &&
                 (status == HID_UART_SUCCESS || status == HID_UART_READ_TIMED_OUT) && count > 0) {
                 c.ready->reset();
-                c.handOff->send(std::move(buffer), count);
+                c.handOff->send(std::move(buffer), count, std::move(times));
             }
         }
         // The pause ends early when the stop event is set, so Disconnect need not wait

@@ -13,6 +13,9 @@ class ReaderHandOff;
 // The USB link's reader: polls the open bridge, one read of up to 2048 bytes into a
 // fresh buffer and then the poll pause, and hands each batch to the GUI thread.
 //
+// Each byte goes with its arrival time (ms since the epoch, UTC): the library's where it
+// can tell, else the time this thread read it, never the time the GUI thread got to it.
+//
 // Threading: the thread touches only HidUart_Read, its buffer, the stop and ready
 // events, the poll pause, the pause flag and the hand-off. It reads only while the
 // ready event is set and clears it before a hand-off; the GUI thread sets it again
@@ -30,6 +33,9 @@ public:
 
     struct Context {
         HidUart_Read_t read = nullptr;
+        // The read that also gives each byte's arrival time; null: the bytes are stamped
+        // on this thread as the read returns them.
+        VelorHidUart_ReadStamped_t readStamped = nullptr;
         HID_UART_DEVICE device = nullptr;
         ManualResetEvent* stop = nullptr;
         ManualResetEvent* ready = nullptr;

@@ -1,6 +1,7 @@
 #include "uCComm.h"
 
 #include "SerialPorts.h"
+#include "SerialReader.h"
 
 #include <QSerialPort>
 
@@ -9,8 +10,9 @@
 
 namespace {
 
-constexpr std::array<std::int32_t, 15> rates{110,   300,   600,   1200,   2400,   4800,   9600,  14400,
-                                             19200, 38400, 56000, 57600, 115200, 128000, 256000};
+constexpr std::array<std::int32_t, 15> rates{110,   300,   600,    1200,   2400,
+                                             4800,  9600,  14400,  19200,  38400,
+                                             56000, 57600, 115200, 128000, 256000};
 
 QSerialPort::Parity qtParity(TCComm::TParity parity) {
     switch (parity) {
@@ -71,68 +73,125 @@ void TCComm::Open() {
         throw CommError(QStringLiteral("%1 has been opened!").arg(m_commPort).toStdString());
     }
     m_lastErrorText.clear();
-    auto* port = new QSerialPort(m_commPort, this);
-    // Exclusive: a second opener of the same port is refused.
-    if (!port->open(QIODevice::ReadWrite)) {
-        m_lastErrorText = port->errorString();
-        delete port;
+    // The reader wakes this thread through its event queue (event()).
+    auto reader = std::make_unique<SerialReader>(this);
+    QString error;
+    if (!reader->open(m_commPort, &error)) {
+        m_lastErrorText = error;
         failOpen();
     }
-    port->setReadBufferSize(inputQueueSize);
-    m_port = port;
-    if (!ApplySettings()) {
-        m_lastErrorText = port->errorString();
-        m_port = nullptr;
-        port->close();
-        delete port;
+    m_port = std::move(reader);
+    QString reason;
+    const QString refused = ApplySettings(&reason);
+    if (!refused.isEmpty()) {
+        // Not open after all: the port is closed again and the reason names the setting.
+        m_lastErrorText = refusedText(refused, reason);
+        m_port.reset();
         failOpen();
     }
-    setReadIntervalTimeout(*port, readIntervalTimeoutMs);
-    connect(port, &QSerialPort::readyRead, this, &TCComm::deliverQueued);
-    connect(port, &QSerialPort::errorOccurred, this,
-            [this](QSerialPort::SerialPortError error) { portError(static_cast<int>(error)); });
-    // Whatever waited on the line before the port was ours is not the meter's now.
-    port->clear(QSerialPort::AllDirections);
+    m_port->withPort([](QSerialPort& port) {
+        port.setReadBufferSize(inputQueueSize);
+        setReadIntervalTimeout(port, readIntervalTimeoutMs);
+        // Whatever waited on the line before the port was ours is not the meter's now.
+        port.clear(QSerialPort::AllDirections);
+        return true;
+    });
+    m_port->start();
     m_lossQueued = false;
     m_readPause = false;
     m_connected = true;
     raise(OnOpened);
 }
 
-// Writes the line: rate, data bits, parity, stop bits, DTR held on, RTS held off, no flow
-// control. False when the port refuses one of the first four; the modem lines are left
-// as they are on ports that have none (pseudo-terminals, some adapters).
-bool TCComm::ApplySettings() {
-    if (!m_port) {
-        return true;
-    }
-    const bool lineOk =
-        m_port->setBaudRate(baudRateOf(m_baudRate)) &&
-        m_port->setDataBits(
-            static_cast<QSerialPort::DataBits>(static_cast<int>(m_byteSize) + 5)) &&
-        m_port->setParity(qtParity(m_parity)) && m_port->setStopBits(qtStopBits(m_stopBits)) &&
-        m_port->setFlowControl(QSerialPort::NoFlowControl);
-    if (!lineOk) {
-        return false;
-    }
-    m_port->setDataTerminalReady(true);
-    m_port->setRequestToSend(false);
-    m_port->clearError();
-    return true;
+QString TCComm::refusedText(const QString& setting, const QString& reason) {
+    return reason.isEmpty() ? QStringLiteral("The port refused %1.").arg(setting)
+                            : QStringLiteral("The port refused %1: %2").arg(setting, reason);
 }
 
+// Writes the line: rate, data bits, parity, stop bits, DTR held on, RTS held off, no flow
+// control. Returns the setting the port refused ("the stop bits 1.5") with the platform's
+// reason, empty when it took them all; the modem lines are left as they are on ports that
+// have none (pseudo-terminals, some adapters). The line is written on the reader's thread.
+QString TCComm::ApplySettings(QString* reason) {
+    if (!m_port) {
+        return {};
+    }
+    QString refused;
+    QString why;
+    m_port->withPort([&](QSerialPort& port) {
+        refused = writeLine(port, &why);
+        if (!refused.isEmpty() && why.isEmpty()) {
+            why = port.errorString();
+        }
+        return refused.isEmpty();
+    });
+    if (reason != nullptr) {
+        *reason = refused.isEmpty() ? QString() : why;
+    }
+    return refused;
+}
+
+QString TCComm::writeLine(QSerialPort& port, QString* reason) {
+    static const char* const parityNames[] = {"none", "odd", "even", "mark", "space"};
+    static const char* const stopBitNames[] = {"1", "1.5", "2"};
+    const int dataBits = static_cast<int>(m_byteSize) + 5;
+    if (!port.setBaudRate(baudRateOf(m_baudRate))) {
+        return QStringLiteral("the baud rate %1").arg(baudRateOf(m_baudRate));
+    }
+    if (!port.setDataBits(static_cast<QSerialPort::DataBits>(dataBits))) {
+        return QStringLiteral("%1 data bits").arg(dataBits);
+    }
+    if (!port.setParity(qtParity(m_parity))) {
+        return QStringLiteral("the parity %1")
+            .arg(QLatin1StringView(parityNames[static_cast<int>(m_parity)]));
+    }
+#ifndef Q_OS_WIN
+    // A POSIX terminal has one or two stop bits; Qt would quietly write one for 1.5.
+    if (m_stopBits == TStopBits::_1_5) {
+        *reason = QStringLiteral("this system's serial ports have 1 or 2 stop bits");
+        return QStringLiteral("the stop bits 1.5");
+    }
+#else
+    Q_UNUSED(reason);
+#endif
+    if (!port.setStopBits(qtStopBits(m_stopBits))) {
+        return QStringLiteral("the stop bits %1")
+            .arg(QLatin1StringView(stopBitNames[static_cast<int>(m_stopBits)]));
+    }
+    if (!port.setFlowControl(QSerialPort::NoFlowControl)) {
+        return QStringLiteral("no flow control");
+    }
+    port.setDataTerminalReady(true);
+    port.setRequestToSend(false);
+    port.clearError();
+    return {};
+}
+
+// A value the open port refuses is not kept: the line goes back to what it was and the
+// port stays open. Should the port refuse even that, it is closed, so that Connected never
+// stands for a line in an unknown state. Either way the error names the setting.
 template <typename T> void TCComm::assignLine(T* field, T value) {
     if (*field == value) {
         return;
     }
     const T previous = *field;
     *field = value;
-    if (m_port && !ApplySettings()) {
-        m_lastErrorText = m_port->errorString();
-        *field = previous;
-        ApplySettings();
-        failOpen();
+    if (!m_port) {
+        return;
     }
+    QString reason;
+    const QString refused = ApplySettings(&reason);
+    if (refused.isEmpty()) {
+        return;
+    }
+    m_lastErrorText = refusedText(refused, reason);
+    *field = previous;
+    QString text = QStringLiteral("Failed to set %1 on %2!").arg(refused, m_commPort);
+    if (!ApplySettings().isEmpty()) {
+        Close();
+        text += QStringLiteral(" The port was closed.");
+    }
+    throw CommError(text.toStdString());
 }
 
 void TCComm::setBaudRate(TBaudrate value) {
@@ -154,8 +213,7 @@ void TCComm::setCommPort(const QString& value) {
     }
     m_commPort = value;
     Close();
-    Open();
-    ApplySettings();
+    Open(); // applies the line
 }
 
 void TCComm::setReadPause(bool value) {
@@ -166,8 +224,7 @@ void TCComm::setReadPause(bool value) {
     if (!value && m_port) {
         // What arrived while the deliveries were held is dropped, as on the USB link:
         // it would be recorded late under the wrong time.
-        m_port->readAll();
-        m_port->clear(QSerialPort::Input);
+        m_port->discard();
     }
 }
 
@@ -175,15 +232,13 @@ void TCComm::Close() {
     if (!m_port) {
         return;
     }
-    QSerialPort* port = m_port;
-    m_port = nullptr;
-    port->disconnect(this);
-    port->clear(QSerialPort::Input);
+    // Close may run inside a delivery (a handler closing the link): the reader's queue
+    // being delivered is a copy, so the reader can go at once.
+    const std::unique_ptr<SerialReader> port = std::move(m_port);
     port->close();
-    // Close may run inside the port's own signal (a handler closing the link).
-    port->deleteLater();
     m_connected = false;
     m_readPause = false;
+    m_lossQueued = false;
     raise(OnClosed);
 }
 
@@ -201,17 +256,32 @@ void TCComm::deliverQueued() {
         if (!m_port || m_readPause) {
             break;
         }
-        const QByteArray bytes = m_port->readAll();
-        if (bytes.isEmpty()) {
+        const SerialReader::Taken taken = m_port->take();
+        if (taken.bytes.empty()) {
             continue;
         }
         if (OnReceiveData) {
             const TReceiveDataEvent handler = OnReceiveData; // the handler may replace it
-            handler(this, reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                    static_cast<std::uint32_t>(bytes.size()));
+            m_receiveTimes = taken.arrivalMs.data();
+            handler(this, taken.bytes.data(), static_cast<std::uint32_t>(taken.bytes.size()));
+            m_receiveTimes = nullptr;
         }
-    } while (m_moreQueued || (m_port && !m_readPause && m_port->bytesAvailable() > 0));
+    } while (m_moreQueued || (m_port && !m_readPause && m_port->hasQueued()));
     m_delivering = false;
+    if (m_port && m_port->lost()) {
+        portError(QSerialPort::ResourceError);
+    }
+}
+
+bool TCComm::event(QEvent* e) {
+    if (e->type() != SerialReader::wakeType()) {
+        return QObject::event(e);
+    }
+    if (m_port) {
+        m_port->rearm();
+    }
+    deliverQueued();
+    return true;
 }
 
 void TCComm::portError(int error) {
@@ -221,8 +291,7 @@ void TCComm::portError(int error) {
     if (!m_connected || m_lossQueued) {
         return;
     }
-    // The port's notifier keeps firing on a dead line: close on the next turn of the
-    // event loop, outside the port's own signal.
+    // Closed on the next turn of the event loop, outside any delivery.
     m_lossQueued = true;
     QMetaObject::invokeMethod(this, &TCComm::portLost, Qt::QueuedConnection);
 }

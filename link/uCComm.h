@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 class QSerialPort;
+class SerialReader;
 
 // A failure TCComm raises to the caller of Open or of an assignment that opens
 // ("COM1 has been opened!", "Failed to open COM1!").
@@ -22,12 +24,13 @@ public:
 // TCComm: a serial port link. Opens the port named CommPort, sets its line, and raises
 // everything the port has queued as OnReceiveData. Receive only.
 //
-// Threading: created, used and destroyed on the GUI thread. The port's read
-// notification runs there too (Qt Serial Port), in place of a reader thread with a
-// hand-off; every property, Open, Close and every event run on the GUI thread. Bytes
-// are delivered in arrival order, each once; a delivery raised while a handler still
-// runs (a modal loop inside it) is taken up by the running delivery after the handler
-// returns, so the handler never sees bytes out of order.
+// Threading: created, used and destroyed on the GUI thread; every property, Open, Close
+// and every event run there. The port itself is read on a reader thread of its own
+// (SerialReader), which stamps each byte with its arrival time and queues it; the GUI
+// thread is woken and raises what is queued. Bytes are delivered in arrival order, each
+// once; a delivery raised while a handler still runs (a modal loop inside it) is taken
+// up by the running delivery after the handler returns, so the handler never sees bytes
+// out of order.
 class TCComm : public QObject {
     Q_OBJECT
 public:
@@ -57,8 +60,10 @@ public:
     void Close();
 
     bool Connected() const { return m_connected; }
-    // Assigning a different value while open applies the line at once; a value the
-    // port refuses is not kept and raises the open error.
+    // Assigning a different value while open applies the line at once. A value the open
+    // port refuses is not kept: the line goes back to what it was and CommError names the
+    // setting ("Failed to set the stop bits 1.5 on ttyS0!"); the port stays open, unless
+    // it refuses the old line too, when it is closed (OnClosed) and the text says so.
     TBaudrate BaudRate() const { return m_baudRate; }
     void setBaudRate(TBaudrate value);
     TByteSize ByteSize() const { return m_byteSize; }
@@ -81,13 +86,17 @@ public:
     const QStringList& PortList() const { return m_portList; }
     // Builds PortList again (ports plugged in or pulled out).
     void refreshPortList();
-    // The platform's reason for the last failed open ("Permission denied"), or empty.
+    // The platform's reason for the last failed open or line setting ("Permission
+    // denied", "The port refused the stop bits 1.5: ..."), or empty.
     QString lastErrorText() const { return m_lastErrorText; }
 
     // The rate a value stands for (110 .. 256000 for the ordinals 0 .. 14).
     static std::int32_t baudRateOf(TBaudrate rate);
 
     TReceiveDataEvent OnReceiveData;
+    // While OnReceiveData runs: the arrival time of each of its bytes, in milliseconds
+    // since the epoch (UTC); null outside it.
+    const std::int64_t* ReceiveTimes() const { return m_receiveTimes; }
     TNotifyEvent OnOpened;
     TNotifyEvent OnClosed;
     // The open port went away (a USB-serial cable pulled, a terminal hung up). Raised
@@ -95,8 +104,13 @@ public:
     // received delivered.
     TNotifyEvent OnRemoval;
 
+protected:
+    bool event(QEvent* e) override;
+
 private:
-    bool ApplySettings();
+    QString ApplySettings(QString* reason = nullptr);
+    QString writeLine(QSerialPort& port, QString* reason);
+    static QString refusedText(const QString& setting, const QString& reason);
     void deliverQueued();
     void portError(int error);
     void portLost();
@@ -104,7 +118,8 @@ private:
     template <typename T> void assignLine(T* field, T value);
     void raise(const TNotifyEvent& event);
 
-    QSerialPort* m_port = nullptr; // null while closed
+    std::unique_ptr<SerialReader> m_port; // null while closed
+    const std::int64_t* m_receiveTimes = nullptr;
     TBaudrate m_baudRate = TBaudrate::CBR_9600;
     QString m_commPort = QStringLiteral("COM1");
     QStringList m_portList;

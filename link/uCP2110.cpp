@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -28,7 +29,10 @@ TCP2110::TCP2110(QObject* owner, Options options)
     }
     m_libraryPath = HidUartLoader::pathNextToExecutable(options.libraryFileName);
     m_handOff = new ReaderHandOff(
-        [this](const std::uint8_t* data, std::uint32_t count) { deliver(data, count); }, this);
+        [this](const std::uint8_t* data, std::uint32_t count, const std::int64_t* arrivalMs) {
+            deliver(data, count, arrivalMs);
+        },
+        this);
 
     loadLibrary();
     if (!m_lib) {
@@ -194,7 +198,8 @@ void TCP2110::setReadPause(bool value) {
     m_readerPaused.store(value);
 }
 
-void TCP2110::deliver(const std::uint8_t* data, std::uint32_t count) {
+void TCP2110::deliver(const std::uint8_t* data, std::uint32_t count,
+                      const std::int64_t* arrivalMs) {
     // Set again after the handler, also when it throws; a handler that disconnected
     // has released the event already.
     struct SetReady {
@@ -205,6 +210,12 @@ void TCP2110::deliver(const std::uint8_t* data, std::uint32_t count) {
             }
         }
     } setReady{this};
+    const std::int64_t* outer = std::exchange(m_receiveTimes, arrivalMs);
+    struct Restore {
+        TCP2110* self;
+        const std::int64_t* times;
+        ~Restore() { self->m_receiveTimes = times; }
+    } restore{this, outer};
     if (OnReceiveData) {
         OnReceiveData(this, data, count);
     }

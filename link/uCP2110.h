@@ -122,6 +122,9 @@ public:
     TNotifyEvent OnConnect;
     TNotifyEvent OnDeviceChange;
     TReceiveData OnReceiveData;
+    // While OnReceiveData runs: the arrival time of each of its bytes, in milliseconds
+    // since the epoch (UTC); null outside it.
+    const std::int64_t* ReceiveTimes() const { return m_receiveTimes; }
     TErrorEvent OnError; // 101: connect failed; 102: permission denied on the node
 
 private:
@@ -136,7 +139,7 @@ private:
     void readOpenedStrings();
     void startReader();
     void stopReader();
-    void deliver(const std::uint8_t* data, std::uint32_t count);
+    void deliver(const std::uint8_t* data, std::uint32_t count, const std::int64_t* arrivalMs);
     void raise(const TNotifyEvent& event, QObject* sender);
     void reportSystemError(const QString& text);
 
@@ -167,6 +170,7 @@ private:
     std::function<void(const QString&)> m_systemError;
     TReadThread::Launcher m_threadLauncher;
     ReaderHandOff* m_handOff = nullptr; // child object on the GUI thread
+    const std::int64_t* m_receiveTimes = nullptr;
     std::unique_ptr<ManualResetEvent> m_stop;
     std::unique_ptr<ManualResetEvent> m_ready;
     HID_UART_DEVICE m_device = nullptr;

@@ -152,6 +152,7 @@ void TCP2110::startReader() {
     m_discardStale.store(false);
     TReadThread::Context context;
     context.read = m_lib->Read;
+    context.readStamped = m_lib->ReadStamped;
     context.device = m_device;
     context.stop = m_stop.get();
     context.ready = m_ready.get();

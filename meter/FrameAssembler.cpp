@@ -6,21 +6,31 @@
 FrameAssembler::FrameAssembler(std::size_t capacity)
     : m_capacity(std::max<std::size_t>(capacity, frameSize)) {}
 
-void FrameAssembler::append(const std::uint8_t* data, std::size_t count) {
+void FrameAssembler::append(const std::uint8_t* data, std::size_t count,
+                            const std::int64_t* arrivalMs) {
     if (count == 0) {
         return;
     }
     if (count >= m_capacity) {
         // Only the newest bytes can still matter.
         data += count - m_capacity;
+        if (arrivalMs) {
+            arrivalMs += count - m_capacity;
+        }
         count = m_capacity;
         m_buffer.clear();
+        m_times.clear();
         m_head = 0;
     } else if (size() + count > m_capacity) {
         m_head += size() + count - m_capacity;
     }
     compact();
     m_buffer.insert(m_buffer.end(), data, data + count);
+    if (arrivalMs) {
+        m_times.insert(m_times.end(), arrivalMs, arrivalMs + count);
+    } else {
+        m_times.resize(m_buffer.size(), 0);
+    }
 }
 
 void FrameAssembler::compact() {
@@ -28,6 +38,7 @@ void FrameAssembler::compact() {
     // never grows beyond about twice the capacity.
     if (m_head > 0 && (m_head >= m_capacity || m_head * 2 >= m_buffer.size())) {
         m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(m_head));
+        m_times.erase(m_times.begin(), m_times.begin() + static_cast<std::ptrdiff_t>(m_head));
         m_head = 0;
     }
 }
@@ -54,7 +65,7 @@ FrameAssembler::Scan FrameAssembler::scan(std::size_t* pos) const {
     return Scan::None;
 }
 
-bool FrameAssembler::takeOldest(FramePayload* payload) {
+bool FrameAssembler::takeOldest(FramePayload* payload, std::int64_t* arrivalMs) {
     std::size_t pos = m_head;
     const Scan result = scan(&pos);
     m_head = pos;
@@ -63,6 +74,9 @@ bool FrameAssembler::takeOldest(FramePayload* payload) {
         return false;
     }
     std::memcpy(payload->data(), m_buffer.data() + m_head + 2, framePayloadSize);
+    if (arrivalMs) {
+        *arrivalMs = m_times[m_head + frameSize - 1];
+    }
     m_head += frameSize;
     compact();
     return true;
@@ -81,12 +95,13 @@ void FrameAssembler::dropStaleFrames() {
     }
 }
 
-bool FrameAssembler::takeNewest(FramePayload* payload) {
+bool FrameAssembler::takeNewest(FramePayload* payload, std::int64_t* arrivalMs) {
     dropStaleFrames();
-    return takeOldest(payload);
+    return takeOldest(payload, arrivalMs);
 }
 
 void FrameAssembler::clear() {
     m_buffer.clear();
+    m_times.clear();
     m_head = 0;
 }

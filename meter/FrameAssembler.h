@@ -14,19 +14,25 @@
 //
 // The buffer is bounded: past the capacity the oldest bytes are dropped and the
 // search resynchronises on the next header.
+//
+// Each byte may carry its arrival time (ms since the epoch, UTC; 0 when not known); a
+// frame's time is that of its last byte.
 class FrameAssembler {
 public:
     static constexpr std::size_t defaultCapacity = 64 * 1024;
 
     explicit FrameAssembler(std::size_t capacity = defaultCapacity);
 
-    void append(const std::uint8_t* data, std::size_t count);
+    // arrivalMs, when given, holds one time per byte.
+    void append(const std::uint8_t* data, std::size_t count,
+                const std::int64_t* arrivalMs = nullptr);
 
-    // One assembly step: takes out the oldest complete frame, if any.
-    bool takeOldest(FramePayload* payload);
+    // One assembly step: takes out the oldest complete frame, if any, and the arrival
+    // time of its last byte.
+    bool takeOldest(FramePayload* payload, std::int64_t* arrivalMs = nullptr);
 
     // Takes out the newest complete frame and discards the older ones.
-    bool takeNewest(FramePayload* payload);
+    bool takeNewest(FramePayload* payload, std::int64_t* arrivalMs = nullptr);
 
     // Discards every complete frame but the newest; what follows it stays.
     void dropStaleFrames();
@@ -43,6 +49,7 @@ private:
     void compact();
 
     std::vector<std::uint8_t> m_buffer;
+    std::vector<std::int64_t> m_times; // beside m_buffer, byte for byte
     std::size_t m_head = 0;
     std::size_t m_capacity;
 };

@@ -20,7 +20,8 @@ void MeterDecoder::decodeFrameText(QStringView frameText) {
     }
 }
 
-void MeterDecoder::decodeFrame(const FramePayload& payload) {
+void MeterDecoder::decodeFrame(const FramePayload& payload, std::int64_t arrivalMs) {
+    m_frameArrivalMs = arrivalMs;
     try {
         run(payload);
     } catch (const std::exception& e) {

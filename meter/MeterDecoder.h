@@ -21,8 +21,9 @@ public:
     bool repeat() const { return m_repeat; }
 
     // Decodes one frame; never throws — a failing hook is contained here so the
-    // byte stream keeps flowing.
-    void decodeFrame(const FramePayload& payload);
+    // byte stream keeps flowing. arrivalMs: when its last byte came (ms since the epoch,
+    // UTC), 0 when not known; the hooks read it as frameArrivalMs().
+    void decodeFrame(const FramePayload& payload, std::int64_t arrivalMs = 0);
     // The same for a frame text of 26 hexadecimal digits; other texts are ignored.
     void decodeFrameText(QStringView frameText);
 
@@ -32,6 +33,8 @@ public:
     const QString& lastRecordedText() const { return m_lastRecordedText; }
     QChar decimalSeparator() const { return m_decimalSeparator; }
     std::uint64_t framesDecoded() const { return m_framesDecoded; }
+    // The arrival time of the frame being decoded (0: not known, take the time now).
+    std::int64_t frameArrivalMs() const { return m_frameArrivalMs; }
     std::uint64_t framesRecorded() const { return m_framesRecorded; }
 
 private:
@@ -45,5 +48,6 @@ private:
     double m_displayValue = 0;
     QString m_lastRecordedText;
     std::uint64_t m_framesDecoded = 0;
+    std::int64_t m_frameArrivalMs = 0;
     std::uint64_t m_framesRecorded = 0;
 };

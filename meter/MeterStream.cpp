@@ -3,8 +3,9 @@
 MeterStream::MeterStream(MeterDecoder* decoder, std::size_t capacity)
     : m_decoder(decoder), m_assembler(capacity) {}
 
-void MeterStream::usbChunk(const std::uint8_t* data, std::uint32_t count, bool sampling) {
-    m_assembler.append(data, count);
+void MeterStream::usbChunk(const std::uint8_t* data, std::uint32_t count, bool sampling,
+                           const std::int64_t* arrivalMs) {
+    m_assembler.append(data, count, arrivalMs);
     if (sampling) {
         m_assembler.dropStaleFrames();
     } else {
@@ -12,30 +13,34 @@ void MeterStream::usbChunk(const std::uint8_t* data, std::uint32_t count, bool s
     }
 }
 
-void MeterStream::serialChunk(const std::uint8_t* data, std::uint32_t count) {
-    m_assembler.append(data, count);
+void MeterStream::serialChunk(const std::uint8_t* data, std::uint32_t count,
+                              const std::int64_t* arrivalMs) {
+    m_assembler.append(data, count, arrivalMs);
     extractAllFrames();
 }
 
-void MeterStream::append(const std::uint8_t* data, std::uint32_t count) {
-    m_assembler.append(data, count);
+void MeterStream::append(const std::uint8_t* data, std::uint32_t count,
+                         const std::int64_t* arrivalMs) {
+    m_assembler.append(data, count, arrivalMs);
 }
 
 bool MeterStream::samplingTick() {
     FramePayload payload{};
-    if (!m_assembler.takeNewest(&payload)) {
+    std::int64_t arrivalMs = 0;
+    if (!m_assembler.takeNewest(&payload, &arrivalMs)) {
         return false;
     }
-    m_decoder->decodeFrame(payload);
+    m_decoder->decodeFrame(payload, arrivalMs);
     return true;
 }
 
 bool MeterStream::extractFrame() {
     FramePayload payload{};
-    if (!m_assembler.takeOldest(&payload)) {
+    std::int64_t arrivalMs = 0;
+    if (!m_assembler.takeOldest(&payload, &arrivalMs)) {
         return false;
     }
-    m_decoder->decodeFrame(payload);
+    m_decoder->decodeFrame(payload, arrivalMs);
     return true;
 }
 

@@ -16,11 +16,16 @@ public:
     // first, so a backlog left by a stall is worked off at once and no reading is
     // shown or recorded late. With sampling on only the ticks decode; older complete
     // frames are dropped as newer ones arrive, so a tick never shows a stale reading.
-    void usbChunk(const std::uint8_t* data, std::uint32_t count, bool sampling);
+    // arrivalMs, when given, holds each byte's arrival time (ms since the epoch, UTC): a
+    // frame is recorded under the time its last byte came, not the time it is decoded.
+    void usbChunk(const std::uint8_t* data, std::uint32_t count, bool sampling,
+                  const std::int64_t* arrivalMs = nullptr);
     // One serial chunk: every complete frame waiting is decoded, oldest first.
-    void serialChunk(const std::uint8_t* data, std::uint32_t count);
+    void serialChunk(const std::uint8_t* data, std::uint32_t count,
+                     const std::int64_t* arrivalMs = nullptr);
     // Only appends the bytes, for a caller that takes the frames out itself.
-    void append(const std::uint8_t* data, std::uint32_t count);
+    void append(const std::uint8_t* data, std::uint32_t count,
+                const std::int64_t* arrivalMs = nullptr);
     // One sampling tick: decodes the newest complete frame, dropping older ones.
     bool samplingTick();
     // One assembly step; true when a frame was decoded.

@@ -35,6 +35,11 @@ std::string isoLocalTime(qint64 utcMSecs, int offsetSeconds);
 
 // A JSON string literal, quotes included, escaped as RFC 8259 asks; UTF-8.
 void appendJsonString(std::string& out, QStringView text);
+// The value text in its record unit as a number in the base unit, written exactly as
+// appendJsonNumber(*baseUnitValue(valueText, recordUnit)) writes it, but formed from the
+// text's digits (the double's shortest form costs more than the rest of a reading).
+// False, and nothing written, when the text is no number.
+bool appendBaseUnitNumber(std::string& out, QStringView valueText, QStringView recordUnit);
 // A JSON number in the shortest form that reads back to the same double; "null" for a
 // value that JSON cannot carry (NaN, infinity).
 void appendJsonNumber(std::string& out, double value);

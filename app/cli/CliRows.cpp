@@ -62,16 +62,56 @@ CliRowPrinter::CliRowPrinter(std::FILE* out, QChar timeSeparator)
 CliRowPrinter::CliRowPrinter(CliOutput* out, QChar timeSeparator)
     : m_output(out), m_clock(timeSeparator) {}
 
-void CliRowPrinter::appendRecord(const MeterReading& reading) {
-    ++m_rows;
-    if (m_output != nullptr) {
-        appendRowLine(m_output->buffer(), m_rows, recordRowTexts(reading, &m_clock));
-        m_output->endLine();
+void CliRowPrinter::setFormat(CliRowFormat format, QChar decimalSeparator) {
+    m_format = format;
+    m_decimalSeparator = decimalSeparator;
+}
+
+void CliRowPrinter::begin() {
+    if (m_format != CliRowFormat::Csv) {
         return;
     }
-    m_line.clear();
-    appendRowLine(&m_line, m_rows, recordRowTexts(reading, &m_clock));
-    std::fwrite(m_line.data(), 1, m_line.size(), m_file);
+    std::string* line = m_output != nullptr ? m_output->buffer() : &m_line;
+    line->clear();
+    appendCsvHeader(line);
+    write(line);
+}
+
+void CliRowPrinter::appendRecord(const MeterReading& reading) {
+    ++m_rows;
+    std::string* line = m_output != nullptr ? m_output->buffer() : &m_line;
+    if (m_output == nullptr) {
+        m_line.clear();
+    }
+    appendLine(reading, line);
+    write(line);
+}
+
+void CliRowPrinter::appendLine(const MeterReading& reading, std::string* line) {
+    if (m_format == CliRowFormat::Tsv) {
+        appendRowLine(line, m_rows, recordRowTexts(reading, &m_clock));
+        return;
+    }
+    CliRowStamp stamp;
+    stamp.seq = m_rows;
+    stamp.utcMSecs = RecordClock::systemNow();
+    stamp.offsetSeconds = m_zone.offsetAt(stamp.utcMSecs);
+    // The time stamp text is not written in these forms.
+    static const QString noTime;
+    const RecordRowTexts texts = recordRowTexts(reading, noTime);
+    if (m_format == CliRowFormat::Csv) {
+        appendCsvRow(line, stamp, texts, m_decimalSeparator);
+    } else {
+        appendJsonLine(line, stamp, texts, reading.hold, m_decimalSeparator);
+    }
+}
+
+void CliRowPrinter::write(std::string* line) {
+    if (m_output != nullptr) {
+        m_output->endLine();
+    } else {
+        std::fwrite(line->data(), 1, line->size(), m_file);
+    }
 }
 
 CliTableRecorder::CliTableRecorder(RecordTable* table, QChar timeSeparator)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CliRowFormat.h"
 #include "DecoderHooks.h"
 #include "RecordClock.h"
 #include "RecordRow.h"
@@ -16,21 +17,31 @@ class CliOutput;
 // record file's columns Time, MMode, MValue, MUnit, SMode, SValue, SUnit, Freq.
 void appendRowLine(std::string* line, std::int64_t number, const RecordRowTexts& row);
 
-// Prints each recorded frame as one line (see appendRowLine).
+// Prints each recorded frame as one line (see appendRowLine; or in another form).
 class CliRowPrinter : public DecoderHooks {
 public:
     CliRowPrinter(std::FILE* out, QChar timeSeparator);
     // Into a block-buffered output; the caller flushes it and checks for failure.
     CliRowPrinter(CliOutput* out, QChar timeSeparator);
 
+    // The form of the lines; decimalSeparator is the one the decoder forms values with.
+    void setFormat(CliRowFormat format, QChar decimalSeparator);
+    // Before the first row: the header line of the forms that have one.
+    void begin();
     void appendRecord(const MeterReading& reading) override;
 
     std::int64_t rows() const { return m_rows; }
 
 private:
+    void appendLine(const MeterReading& reading, std::string* line);
+    void write(std::string* line);
+
     std::FILE* m_file = nullptr;
     CliOutput* m_output = nullptr;
     RecordClock m_clock;
+    CliRowFormat m_format = CliRowFormat::Tsv;
+    QChar m_decimalSeparator = u'.';
+    ZoneOffsetCache m_zone;
     std::string m_line;
     std::int64_t m_rows = 0;
 };

@@ -1,7 +1,9 @@
 #include "DecodeCommand.h"
 
+#include "CliOptions.h"
 #include "CliOutput.h"
 #include "CliRows.h"
+#include "CommandLine.h"
 #include "LocaleSeparators.h"
 #include "MeterDecoder.h"
 #include "MeterStream.h"
@@ -16,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -23,18 +26,17 @@
 
 namespace {
 
-constexpr const char* decodeHelp =
-    "usage: velor-cli decode [options] [FILE]\n"
-    "Reads the meter's raw bytes from FILE (or standard input) and prints one\n"
-    "tab-separated line per recorded frame: NO Time MMode MValue MUnit SMode\n"
-    "SValue SUnit Freq.\n"
-    "  --changes                record only frames whose value text changed\n"
-    "  --decimal-separator C    separator of the value texts (default: locale's)\n"
-    "  --hex                    the input is hexadecimal text, not bytes\n"
-    "  --output FILE            write the rows to the record file FILE instead\n"
-    "                           (.xml: XML data packet; otherwise tab-separated\n"
-    "                           text, .xls appended to other extensions)\n"
-    "  --help                   show this help\n";
+// The options and help of decode; the caller parses.
+void describeDecode(CommandLine* line) {
+    addRowOptions(line,
+                  QStringLiteral("write the rows to FILE instead of standard output, in the form "
+                                 "its extension names: .txt or .xls the tab-separated record "
+                                 "file, .xml the XML data packet, .csv, .jsonl; - is standard "
+                                 "output"));
+    line->addOption(QCommandLineOption(
+        QStringLiteral("hex"), QStringLiteral("the input is hexadecimal text, not bytes")));
+    line->setMaxPositionals(1);
+}
 
 // Bytes taken from the input at once. The assembler holds a whole read besides the
 // partial frame left from the one before, so a read never pushes bytes out of it.
@@ -129,51 +131,18 @@ private:
     int m_fd;
 };
 
-struct DecodeOptions {
-    bool changes = false;
-    bool hex = false;
-    bool help = false;
-    QChar separator;
-    QString path;
-    QString output;
-};
-
-// 0 when the options are good; otherwise the exit code, the message printed.
-int parseDecodeOptions(const QStringList& args, DecodeOptions* o) {
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == u"--help" || a == u"-h") {
-            o->help = true;
-            return 0;
-        } else if (a == u"--changes") {
-            o->changes = true;
-        } else if (a == u"--hex") {
-            o->hex = true;
-        } else if (a == u"--output") {
-            if (i + 1 >= args.size() || args[i + 1].isEmpty()) {
-                std::fputs("velor-cli: --output needs a file name\n", stderr);
-                return 2;
-            }
-            o->output = args[++i];
-        } else if (a == u"--decimal-separator") {
-            if (i + 1 >= args.size() || args[i + 1].size() != 1) {
-                std::fputs("velor-cli: --decimal-separator needs one character\n", stderr);
-                return 2;
-            }
-            o->separator = args[++i].front();
-        } else if (a.startsWith(u"--")) {
-            std::fprintf(stderr, "velor-cli: unknown option %s (see velor-cli decode --help)\n",
-                         qPrintable(a));
-            return 2;
-        } else if (o->path.isEmpty()) {
-            o->path = a;
-        } else {
-            std::fputs("velor-cli: decode takes at most one FILE\n", stderr);
-            return 2;
+// An opened file, closed at the end of the scope.
+struct FileDescriptor {
+    int fd = -1;
+    FileDescriptor() = default;
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd >= 0) {
+            ::close(fd);
         }
     }
-    return 0;
-}
+};
 
 // Writes out the rest of the output; 1 with a message when any write failed.
 int finishOutput(CliOutput* out, int code) {
@@ -195,25 +164,63 @@ int runDecodeCommand(const QStringList& args) {
     return runDecodeCommand(args, &standardInput, STDOUT_FILENO);
 }
 
+std::unique_ptr<CommandLine> decodeCommandLine() {
+    auto line = std::make_unique<CommandLine>(QStringLiteral("velor-cli"), QStringLiteral("decode"),
+                     QStringLiteral("[OPTION]... [FILE]"),
+                     QStringLiteral("Reads the meter's raw bytes from FILE (or standard input, "
+                                    "also for -) and\nprints one line per recorded frame; "
+                                    "tab-separated: NO Time MMode MValue MUnit\nSMode SValue "
+                                    "SUnit Freq."));
+    describeDecode(line.get());
+    return line;
+}
+
 int runDecodeCommand(const QStringList& args, QIODevice* standardInput, int outputFd) {
-    DecodeOptions o;
-    o.separator = localeDecimalSeparator(QLocale::system());
-    if (const int code = parseDecodeOptions(args, &o); code != 0) {
+    const std::unique_ptr<CommandLine> command = decodeCommandLine();
+    CommandLine& line = *command;
+    if (const std::optional<int> code = line.parse(args)) {
+        return *code;
+    }
+    CliRowOptions o;
+    if (const int code = readRowOptions(line, &o); code != 0) {
         return code;
     }
-    CliOutput out = CliOutput::forDescriptor(outputFd);
-    if (o.help) {
-        out.append(decodeHelp);
-        return finishOutput(&out, 0);
+    const QString path = line.positionalArguments().value(0);
+    const bool hex = line.isSet(QStringLiteral("hex"));
+    // Rows go to a record file through the table, or as lines to standard output or a file.
+    const bool recordFile = o.outputForm == CliFileForm::RecordText ||
+                            o.outputForm == CliFileForm::RecordXml;
+    if (o.outputForm) {
+        const CliRowFormat fileFormat = o.outputForm == CliFileForm::Csv     ? CliRowFormat::Csv
+                                        : o.outputForm == CliFileForm::Jsonl ? CliRowFormat::Jsonl
+                                                                             : CliRowFormat::Tsv;
+        if (o.formatGiven && o.format != fileFormat) {
+            return line.usageError(
+                QStringLiteral("--format %1 does not match the extension of %2")
+                    .arg(line.value(QStringLiteral("format")), o.output));
+        }
+        o.format = fileFormat;
     }
+    FileDescriptor outputFile;
+    if (o.outputForm && !recordFile) {
+        outputFile.fd = ::open(QFile::encodeName(o.output).constData(),
+                               O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (outputFile.fd < 0) {
+            std::fprintf(stderr, "velor-cli: cannot write %s: %s\n", qPrintable(o.output),
+                         std::strerror(errno));
+            return 1;
+        }
+        outputFd = outputFile.fd;
+    }
+    CliOutput out = CliOutput::forDescriptor(outputFd);
 
     QFile file;
     std::optional<DescriptorInput> fileInput;
     QIODevice* input = standardInput;
-    if (!o.path.isEmpty() && o.path != u"-") {
-        file.setFileName(o.path);
+    if (!path.isEmpty() && path != u"-") {
+        file.setFileName(path);
         if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-            std::fprintf(stderr, "velor-cli: cannot read %s: %s\n", qPrintable(o.path),
+            std::fprintf(stderr, "velor-cli: cannot read %s: %s\n", qPrintable(path),
                          qPrintable(file.errorString()));
             return 1;
         }
@@ -222,10 +229,14 @@ int runDecodeCommand(const QStringList& args, QIODevice* standardInput, int outp
 
     const QChar timeSeparator = localeTimeSeparator(QLocale::system());
     CliRowPrinter printer(&out, timeSeparator);
+    printer.setFormat(o.format, o.decimalSeparator);
     RecordTable table;
     CliTableRecorder recorder(&table, timeSeparator);
-    MeterDecoder decoder(o.separator, o.output.isEmpty() ? static_cast<DecoderHooks*>(&printer)
-                                                         : static_cast<DecoderHooks*>(&recorder));
+    MeterDecoder decoder(o.decimalSeparator, recordFile ? static_cast<DecoderHooks*>(&recorder)
+                                                        : static_cast<DecoderHooks*>(&printer));
+    if (!recordFile) {
+        printer.begin();
+    }
     decoder.setRepeat(!o.changes);
     MeterStream stream(&decoder, readSize + FrameAssembler::defaultCapacity);
     HexReader hexReader;
@@ -242,7 +253,7 @@ int runDecodeCommand(const QStringList& args, QIODevice* standardInput, int outp
         }
         const std::uint8_t* data = reinterpret_cast<const std::uint8_t*>(chunk.data());
         std::size_t count = static_cast<std::size_t>(n);
-        if (o.hex) {
+        if (hex) {
             bytes.clear();
             char bad = 0;
             std::uint64_t offset = 0;
@@ -267,11 +278,20 @@ int runDecodeCommand(const QStringList& args, QIODevice* standardInput, int outp
     if (const int code = finishOutput(&out, 0); code != 0) {
         return code;
     }
-    if (o.hex && hexReader.pending()) {
+    if (hex && hexReader.pending()) {
         std::fputs("velor-cli: odd number of hexadecimal digits; the last one is ignored\n",
                    stderr);
     }
-    if (!o.output.isEmpty()) {
+    if (!recordFile && outputFile.fd >= 0) {
+        if (::fsync(outputFile.fd) != 0 && errno != EINVAL) {
+            std::fprintf(stderr, "velor-cli: cannot write %s: %s\n", qPrintable(o.output),
+                         std::strerror(errno));
+            return 1;
+        }
+        std::fprintf(stderr, "velor-cli: %lld rows written to %s\n",
+                     static_cast<long long>(printer.rows()), qPrintable(o.output));
+    }
+    if (recordFile) {
         const RecordSaveResult saved = saveRecordFile(table, o.output);
         if (!saved.ok) {
             std::fprintf(stderr, "velor-cli: could not save %s: %s\n", qPrintable(saved.fileName),

@@ -1,6 +1,13 @@
 #pragma once
 
+#include "CommandLine.h"
+
 #include <QStringList>
+
+#include <memory>
+
+// The options and help of velor-cli decode.
+std::unique_ptr<CommandLine> decodeCommandLine();
 
 // velor-cli decode [FILE]: decodes the meter's raw bytes from FILE or standard input.
 int runDecodeCommand(const QStringList& args);

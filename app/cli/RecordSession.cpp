@@ -116,11 +116,12 @@ RecordSession::RecordSession(Settings settings)
     : m_settings(std::move(settings)), m_outputName(outputName(m_settings.output)),
       m_xml(!m_outputName.isEmpty() && recordFileFormat(m_outputName) == RecordFileFormat::Xml),
       m_table(m_xml ? std::make_unique<RecordTable>() : nullptr),
-      m_rowWriter(m_outputName.isEmpty() || m_xml ? nullptr : std::make_unique<RecordRowWriter>()),
+      m_rowWriter(m_outputName.isEmpty() ? nullptr : std::make_unique<RecordRowWriter>()),
       m_printer(localeTimeSeparator(QLocale::system()), m_table.get(),
                 m_rowWriter ? &m_pending : nullptr, &m_settings.sinks),
       m_decoder(m_settings.decimalSeparator, &m_printer), m_stream(&m_decoder) {
     m_decoder.setRepeat(!m_settings.changesOnly);
+    m_printer.setFormat(m_settings.format, m_settings.decimalSeparator);
     m_watchdog.setSingleShot(true);
     m_watchdog.setInterval(m_settings.silenceMs);
     connect(&m_watchdog, &QTimer::timeout, this, [this] {
@@ -154,14 +155,25 @@ int RecordSession::run() {
         closeLinks();
         return 1;
     }
-    if (!startSinks(m_link ? m_link->DeviceName() : m_settings.port)) {
+    if (m_xml) {
+        std::fprintf(stderr, "velor-cli: recording from %s; rows kept in %s until %s is written\n",
+                     qPrintable(m_source), qPrintable(m_rowWriter->fileName()),
+                     qPrintable(m_outputName));
+    } else {
+        std::fprintf(stderr, "velor-cli: recording from %s\n", qPrintable(m_source));
+    }
+    if (!startSinks(m_source)) {
         closeLinks();
+        if (m_xml) {
+            m_rowWriter->remove(); // nothing recorded: no rows to keep beside it
+        }
         return 1;
     }
     for (const int s : endingSignals) {
         std::signal(s, onInterrupt);
     }
     ignoreBrokenPipe(true);
+    m_printer.begin();
     m_watchdog.start();
     m_interruptPoll.start();
     if (m_settings.seconds > 0) {
@@ -224,6 +236,9 @@ bool RecordSession::openBridge() {
         printError(QStringLiteral("no bridge found; is the meter's cable plugged in?"));
         return false;
     }
+    if (!m_settings.device.isEmpty() && !chooseBridge()) {
+        return false;
+    }
     m_link->OnReceiveData = [this](QObject*, const std::uint8_t* data, std::uint32_t count) {
         receive(data, count);
     };
@@ -237,8 +252,26 @@ bool RecordSession::openBridge() {
                        : bridgeAccessDeniedText(denied));
         return false;
     }
-    std::fprintf(stderr, "velor-cli: recording from %s\n", qPrintable(m_link->DeviceName()));
+    m_source = m_link->DeviceName();
     return true;
+}
+
+bool RecordSession::chooseBridge() {
+    const TDeviceList& bridges = m_link->DeviceList();
+    const QString& wanted = m_settings.device;
+    QStringList found;
+    for (qsizetype i = 0; i < bridges.count(); ++i) {
+        const QString path = bridges.value(i);
+        // The serial number, the device path, or the node's name alone ("hidraw3").
+        if (bridges.name(i) == wanted || path == wanted ||
+            (!wanted.contains(u'/') && path.section(u'/', -1) == wanted)) {
+            m_link->setDeviceName(bridges.name(i));
+            return true;
+        }
+        found << QStringLiteral("%1 (%2)").arg(bridges.name(i), path);
+    }
+    printError(QStringLiteral("no bridge %1; found: %2").arg(wanted, found.join(QStringLiteral(", "))));
+    return false;
 }
 
 void RecordSession::closeLinks() {
@@ -253,18 +286,35 @@ void RecordSession::closeLinks() {
     }
 }
 
+// The text form grows row by row in its own file. The XML form is written whole at the
+// end; until then its rows grow in the same way in a text file beside it (see
+// xmlRowsFileName), so that a kill loses no more of them than of a text file.
 bool RecordSession::openOutput() {
     if (m_outputName.isEmpty()) {
         return true;
     }
     QString error;
-    const bool ok =
-        m_rowWriter ? m_rowWriter->create(m_outputName) : canWriteLater(m_outputName, &error);
-    if (!ok) {
-        printError(QStringLiteral("cannot write %1: %2")
-                       .arg(m_outputName, m_rowWriter ? m_rowWriter->errorString() : error));
+    if (m_xml && !canWriteLater(m_outputName, &error)) {
+        printError(QStringLiteral("cannot write %1: %2").arg(m_outputName, error));
+        return false;
     }
-    return ok;
+    const QString rowsFile = m_xml ? xmlRowsFileName(m_outputName) : m_outputName;
+    if (m_xml && QFileInfo::exists(rowsFile)) {
+        // Never overwritten: it holds the rows of a recording that was killed.
+        printError(QStringLiteral("%1 holds the rows of a recording that ended unexpectedly; "
+                                  "open it in VELOR or move it away first")
+                       .arg(rowsFile));
+        return false;
+    }
+    if (!m_rowWriter->create(rowsFile)) {
+        printError(QStringLiteral("cannot write %1: %2").arg(rowsFile, m_rowWriter->errorString()));
+        return false;
+    }
+    return true;
+}
+
+QString RecordSession::xmlRowsFileName(const QString& xmlFileName) {
+    return xmlFileName + QStringLiteral(".partial.txt");
 }
 
 bool RecordSession::writePendingRows() {
@@ -277,7 +327,7 @@ bool RecordSession::writePendingRows() {
     if (!ok) {
         outputFailed(QStringLiteral("cannot write %1: %2; recording ended, the %3 rows written "
                                     "before are kept")
-                         .arg(m_outputName, m_rowWriter->errorString())
+                         .arg(m_rowWriter->fileName(), m_rowWriter->errorString())
                          .arg(m_rowWriter->rowsWritten()));
         return false;
     }
@@ -293,7 +343,7 @@ bool RecordSession::syncOutput() {
     }
     if (!m_rowWriter->sync()) {
         outputFailed(QStringLiteral("cannot write %1: %2; recording ended")
-                         .arg(m_outputName, m_rowWriter->errorString()));
+                         .arg(m_rowWriter->fileName(), m_rowWriter->errorString()));
         return false;
     }
     return true;
@@ -312,11 +362,17 @@ void RecordSession::outputFailed(const QString& message) {
 // The rows recorded, also when the link was lost on the way.
 bool RecordSession::finishOutput() {
     if (m_table) {
+        // The last rows reach the file beside it first: should the XML fail, they are kept.
+        writePendingRows();
+        syncOutput();
+        m_rowWriter->close();
         const RecordSaveResult saved = saveRecordFile(*m_table, m_outputName);
         if (!saved.ok) {
-            printError(QStringLiteral("cannot write %1: %2").arg(saved.fileName, saved.error));
+            printError(QStringLiteral("cannot write %1: %2; the rows are kept in %3")
+                           .arg(saved.fileName, saved.error, m_rowWriter->fileName()));
             return false;
         }
+        m_rowWriter->remove();
         std::fprintf(stderr, "velor-cli: %d rows written to %s\n", m_table->rowCount(),
                      qPrintable(saved.fileName));
         return true;

@@ -23,7 +23,8 @@ class TCP2110;
 // the meter core into printed rows, ended by the limits, an interrupt (Ctrl-C, SIGTERM, a
 // hang-up or a closed standard output), or the link lost. A text record file grows row
 // by row and is made durable within a quarter of a second; an XML one is written whole
-// at the end.
+// at the end, its rows growing meanwhile in the same way in a text file beside it
+// (xmlRowsFileName), which is removed once the XML file is written.
 // GUI (main) thread only.
 class RecordSession : public QObject {
     Q_OBJECT
@@ -36,7 +37,9 @@ public:
         std::int64_t seconds = 0; // 0: no limit
         int silenceMs = 10000;    // no data this long ends the link
         QString output;           // record file to write; empty: none
-        QString port;             // a serial port to record from; empty: the first bridge
+        QString port;             // a serial port to record from; empty: a bridge
+        QString device;           // the bridge's serial or path; empty: the first bridge
+        CliRowFormat format = CliRowFormat::Tsv; // of the printed rows
         std::vector<RecordSessionSink*> sinks; // fed each recorded row; not owned
     };
 
@@ -45,6 +48,9 @@ public:
 
     // Runs until done; the process exit code.
     int run();
+
+    // Where the rows of an XML output are kept while it records: "x.xml.partial.txt".
+    static QString xmlRowsFileName(const QString& xmlFileName);
 
 private:
     // Prints each recorded row and hands it to the record file.
@@ -62,6 +68,9 @@ private:
     };
 
     bool openBridge();
+    // Points the link at the bridge named by the settings' device; false (after the
+    // message) when none matches.
+    bool chooseBridge();
     // The sinks' start, once the meter is open; false when one refused.
     bool startSinks(const QString& meterId);
     int finishSinks();
@@ -80,9 +89,10 @@ private:
 
     Settings m_settings;
     QString m_outputName; // the output's name as written (".xls" appended where due)
+    QString m_source;     // the bridge or port recorded from
     bool m_xml = false;
     std::unique_ptr<RecordTable> m_table;
-    std::unique_ptr<RecordRowWriter> m_rowWriter;
+    std::unique_ptr<RecordRowWriter> m_rowWriter; // the text output, or the XML's rows beside it
     std::vector<RecordValues> m_pending;
     Rows m_printer;
     MeterDecoder m_decoder;

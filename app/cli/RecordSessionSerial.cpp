@@ -26,6 +26,6 @@ bool RecordSession::openSerialPort() {
                      qPrintable(reason));
         return false;
     }
-    std::fprintf(stderr, "velor-cli: recording from %s\n", qPrintable(m_settings.port));
+    m_source = m_settings.port;
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include "LineSource.h"
 #include "MeterSource.h"
+#include "PartsModel.h"
 
 #include <QString>
 
@@ -14,6 +15,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 #ifdef Q_OS_UNIX
@@ -32,20 +34,6 @@ std::atomic<bool> stopRequested{false};
 
 extern "C" void onStop(int) {
     stopRequested.store(true);
-}
-
-void printSimulateHelp(std::FILE* out) {
-    std::fputs("usage: velor-cli simulate [options]\n"
-               "Creates a pseudo-terminal, prints its name on the first line of the output\n"
-               "and writes the simulated meter's frames into it at the meter's pace (9600\n"
-               "baud, 8-N-1, a frame about every half second) until interrupted (Ctrl-C).\n"
-               "Read it with 'velor-cli record --port NAME' or 'velor-demo NAME'.\n"
-               "  --seconds S   stop after S seconds\n"
-               "  --seed N      another run of the meter's noise (default 1)\n"
-               "  --help        show this help\n"
-               "Bytes that no program reads are dropped once the terminal's buffer is full,\n"
-               "as on a real line.\n",
-               out);
 }
 
 #ifdef Q_OS_UNIX
@@ -100,33 +88,65 @@ struct Terminal {
 
 } // namespace
 
+std::unique_ptr<CommandLine> simulateCommandLine() {
+    auto line = std::make_unique<CommandLine>(
+        QStringLiteral("velor-cli"), QStringLiteral("simulate"), QStringLiteral("[OPTION]..."),
+        QStringLiteral(
+            "Creates a pseudo-terminal, prints its name on the first line of the output\n"
+            "and writes the simulated meter's frames into it at the meter's pace (9600\n"
+            "baud, 8-N-1, a frame about every half second) until interrupted (Ctrl-C).\n"
+            "Read it with 'velor-cli record --port NAME' or 'velor-demo NAME'. Bytes that\n"
+            "no program reads are dropped once the terminal's buffer is full, as on a\n"
+            "real line."));
+    line->addOption(QCommandLineOption({QStringLiteral("s"), QStringLiteral("seconds")},
+                                       QStringLiteral("stop after S seconds"),
+                                       QStringLiteral("S")));
+    line->addOption(QCommandLineOption(
+        QStringLiteral("seed"), QStringLiteral("another run of the meter's noise (default 1)"),
+        QStringLiteral("N")));
+    line->addOption(QCommandLineOption(
+        QStringLiteral("parts"),
+        QStringLiteral("play a sorting session instead: parts drawn around the nominal "
+                       "(100nF:5%, 4.7mH:1%, 1kOhm:2%) one after another, OPEN between them, a "
+                       "few settling readings, then a steady value; now and then a part with a "
+                       "poor D, Q or θ, or one that never settles"),
+        QStringLiteral("NOMINAL:TOL%")));
+    return line;
+}
+
 int runSimulateCommand(const QStringList& args) {
+    const std::unique_ptr<CommandLine> command = simulateCommandLine();
+    CommandLine& options = *command;
+    if (const std::optional<int> code = options.parse(args)) {
+        return *code;
+    }
     std::int64_t seconds = 0;
     std::uint32_t seed = 1;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        bool ok = false;
-        if (a == u"--help" || a == u"-h") {
-            printSimulateHelp(stdout);
-            return 0;
-        } else if (a == u"--seconds" && hasValue) {
-            seconds = args[++i].toLongLong(&ok);
-            if (!ok || seconds < 1 || seconds > maxSeconds) {
-                std::fprintf(stderr, "velor-cli: --seconds needs a whole number from 1 to %lld\n",
-                             static_cast<long long>(maxSeconds));
-                return 2;
-            }
-        } else if (a == u"--seed" && hasValue) {
-            seed = args[++i].toUInt(&ok);
-            if (!ok) {
-                std::fprintf(stderr, "velor-cli: --seed needs a whole number\n");
-                return 2;
-            }
-        } else {
-            std::fprintf(stderr, "velor-cli: bad option %s (see velor-cli simulate --help)\n",
-                         qPrintable(a));
-            return 2;
+    bool seedGiven = false;
+    std::optional<hidtouart::PartsSpec> parts;
+    if (options.isSet(QStringLiteral("seconds"))) {
+        const std::optional<qint64> v =
+            CommandLine::wholeNumber(options.value(QStringLiteral("seconds")), 1, maxSeconds);
+        if (!v) {
+            return options.usageError(
+                QStringLiteral("--seconds needs a whole number from 1 to %1").arg(maxSeconds));
+        }
+        seconds = *v;
+    }
+    if (options.isSet(QStringLiteral("seed"))) {
+        const std::optional<qint64> v =
+            CommandLine::wholeNumber(options.value(QStringLiteral("seed")), 0, UINT32_MAX);
+        if (!v) {
+            return options.usageError(QStringLiteral("--seed needs a whole number"));
+        }
+        seed = static_cast<std::uint32_t>(*v);
+        seedGiven = true;
+    }
+    if (options.isSet(QStringLiteral("parts"))) {
+        parts = hidtouart::parsePartsSpec(options.value(QStringLiteral("parts")).toStdString());
+        if (!parts) {
+            return options.usageError(
+                QStringLiteral("--parts needs NOMINAL:TOLERANCE%, such as 100nF:5%"));
         }
     }
 #ifdef Q_OS_UNIX
@@ -137,8 +157,7 @@ int runSimulateCommand(const QStringList& args) {
     }
     std::printf("%s\n", qPrintable(line.name));
     std::fflush(stdout);
-    std::fprintf(stderr,
-                 "velor-cli: simulated meter on %s (9600 baud, 8-N-1); Ctrl-C ends it\n",
+    std::fprintf(stderr, "velor-cli: simulated meter on %s (9600 baud, 8-N-1); Ctrl-C ends it\n",
                  qPrintable(line.name));
     stopRequested = false;
     std::signal(SIGINT, onStop);
@@ -155,17 +174,26 @@ int runSimulateCommand(const QStringList& args) {
             if (stopRequested.load() || Clock::now() >= end) {
                 return false;
             }
-            std::this_thread::sleep_until(std::min(at, Clock::now() + std::chrono::milliseconds(50)));
+            std::this_thread::sleep_until(
+                std::min(at, Clock::now() + std::chrono::milliseconds(50)));
         }
         return !stopRequested.load() && Clock::now() < end;
     };
 
-    hidtouart::MeterSource meter(0, seed);
+    std::unique_ptr<hidtouart::LineSource> meter;
+    if (parts) {
+        if (seedGiven) {
+            parts->seed = seed;
+        }
+        meter = std::make_unique<hidtouart::PartsSource>(*parts, 0);
+    } else {
+        meter = std::make_unique<hidtouart::MeterSource>(0, seed);
+    }
     std::uint64_t framesSent = 0;
     std::uint64_t bytesLost = 0;
     bool running = true;
     while (running) {
-        const hidtouart::LineBurst burst = meter.takeBurst();
+        const hidtouart::LineBurst burst = meter->takeBurst();
         for (std::size_t i = 0; i < burst.bytes.size() && running; ++i) {
             running = waitUntil(burst.startUs + hidtouart::byteDoneUs(i));
             if (running && !line.put(burst.bytes[i])) {
@@ -178,7 +206,8 @@ int runSimulateCommand(const QStringList& args) {
     }
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
-    std::fprintf(stderr, "velor-cli: %llu frames sent", static_cast<unsigned long long>(framesSent));
+    std::fprintf(stderr, "velor-cli: %llu frames sent",
+                 static_cast<unsigned long long>(framesSent));
     if (bytesLost > 0) {
         std::fprintf(stderr, ", %llu bytes dropped while nobody read",
                      static_cast<unsigned long long>(bytesLost));

@@ -1,11 +1,13 @@
 // The printed report at the size of a day of logging (10^5 to 10^6 rows): building it and
-// showing the first page in the preview (time and added memory), moving to any page, and
-// PDF export in pages per second.
+// showing the first page in the preview (time and added memory), moving to any page,
+// finding a text, the page list, and PDF export in pages per second.
 #include "RecordReport.h"
 #include "RecordReportPainter.h"
 #include "RecordTable.h"
+#include "ReportSearch.h"
 #include "TReportPageView.h"
 #include "TReportPreview.h"
+#include "TReportThumbnails.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -154,6 +156,53 @@ void BM_ReportPaging(benchmark::State& state) {
         static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 BENCHMARK(BM_ReportPaging)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A search through every cell of the report's rows: a text of one row and a text of
+// every row (a unit).
+void BM_ReportFind(benchmark::State& state) {
+    app();
+    const RecordTable& rows = table(static_cast<int>(state.range(0)));
+    const RecordReport report(rows, QLocale::system(), QDateTime::currentDateTime());
+    const QString text = state.range(1) == 0 ? QStringLiteral("54321") : QStringLiteral("nf");
+    int matches = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        const ReportSearch search(report, text);
+        matches = search.matchCount();
+        pages = search.pageCount(report);
+    }
+    state.counters["matches"] = matches;
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_ReportFind)
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The page list of a 10^5-row report scrolled to a random place and painted.
+void BM_ReportPageList(benchmark::State& state) {
+    app();
+    const RecordTable& rows = table(100000);
+    const RecordReport report(rows, QLocale::system(), QDateTime::currentDateTime());
+    TReportPreview preview(report);
+    preview.resize(1280, 800);
+    preview.show();
+    QCoreApplication::processEvents();
+    TReportThumbnails& list = *preview.thumbnails();
+    std::mt19937 rng(5);
+    const long long before = list.pagesPainted();
+    for (auto _ : state) {
+        list.setCurrentPage(1 + static_cast<int>(rng() % report.pageCount()));
+        list.viewport()->repaint();
+    }
+    state.counters["pagesPerStep"] =
+        static_cast<double>(list.pagesPainted() - before) /
+        static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+}
+BENCHMARK(BM_ReportPageList)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Whole reports written as PDF files.
 void BM_ReportPdf(benchmark::State& state) {

@@ -6,10 +6,33 @@
 #include <array>
 #include <chrono>
 
+#if defined(__linux__)
+#include <pthread.h>
+#endif
+
 namespace hidtouart {
 
 namespace {
 using Clock = std::chrono::steady_clock;
+
+// Now, as the stamp of bytes that have just come: milliseconds since the epoch (UTC).
+std::int64_t wallClockMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The drain thread carries a name of its own, so the library's threads can be told from
+// the program's (and from a sanitizer's). Named by its creator: it has the name as soon
+// as the open returns.
+void nameDrainThread(std::thread& thread) {
+#if defined(__linux__)
+    pthread_setname_np(thread.native_handle(), Cp2110Device::drainThreadName);
+#else
+    (void)thread;
+#endif
+}
+
 // A device that keeps sending cannot hold the open hostage.
 constexpr int maxDrainedReports = 4096;
 } // namespace
@@ -101,6 +124,7 @@ std::unique_lock<std::mutex> Cp2110Device::chipLock() const {
 void Cp2110Device::startDrain() {
     m_stopDrain.store(false);
     m_drain = std::thread([this] { drainLoop(); });
+    nameDrainThread(m_drain);
 }
 
 void Cp2110Device::stopDrain() {
@@ -117,7 +141,10 @@ void Cp2110Device::store(const std::uint8_t* report, int length) {
     if (length < 0) {
         m_readFailed = true;
     } else {
-        m_fifo.push(cp2110::uartData(std::span(report, static_cast<std::size_t>(length))));
+        // Stamped where the bytes come off the device: their time does not depend on when
+        // the program gets round to reading them.
+        m_fifo.push(cp2110::uartData(std::span(report, static_cast<std::size_t>(length))),
+                    wallClockMs());
     }
     m_fifoChanged.notify_all();
 }
@@ -254,7 +281,8 @@ void Cp2110Device::setTimeouts(std::uint32_t readMs, std::uint32_t writeMs) {
     m_writeTimeoutMs = writeMs;
 }
 
-int Cp2110Device::read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t* read) {
+int Cp2110Device::read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t* read,
+                       std::int64_t* arrivalMs) {
     *read = 0;
     if (count < 1 || count > HID_UART_MAX_READ_SIZE) {
         return HID_UART_INVALID_REQUEST_LENGTH;
@@ -274,7 +302,8 @@ int Cp2110Device::read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t*
     const auto deadline = Clock::now() + std::chrono::milliseconds(m_readTimeoutMs.load());
     std::unique_lock fifo(m_fifoMutex);
     for (;;) {
-        *read += static_cast<std::uint32_t>(m_fifo.pop(buffer + *read, count - *read));
+        *read += static_cast<std::uint32_t>(
+            m_fifo.pop(buffer + *read, count - *read, arrivalMs ? arrivalMs + *read : nullptr));
         if (*read == count) {
             return HID_UART_SUCCESS;
         }

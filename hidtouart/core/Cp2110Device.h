@@ -36,6 +36,8 @@ public:
     // The longest the drain thread waits on the device before it looks at its stop
     // flag again; also the longest a chip call waits for it.
     static constexpr int drainWaitMs = 20;
+    // The drain thread's name, as the system lists it.
+    static constexpr const char* drainThreadName = "hidtouart-drain";
 
     // Status codes are those of the C interface (0 success). Without a background
     // drain (fuzzing: one thread, a reproducible order) read() takes the reports.
@@ -56,7 +58,9 @@ public:
     void setTimeouts(std::uint32_t readMs, std::uint32_t writeMs);
     // Status 0 when count bytes were read; 0x12 with the partial count (maybe 0) once
     // the read time-out has passed; 0x10 on a read error with nothing gathered.
-    int read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t* read);
+    // arrivalMs, when given, gets each byte's arrival time (ms since the epoch, UTC).
+    int read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t* read,
+             std::int64_t* arrivalMs = nullptr);
     int write(const std::uint8_t* buffer, std::uint32_t count, std::uint32_t* written);
     // Stops the drain, disables the UART and releases the device; 0 when the UART
     // was disabled.

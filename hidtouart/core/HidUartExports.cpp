@@ -107,6 +107,17 @@ HID_UART_API HID_UART_STATUS HID_UART_CALL HidUart_Read(HID_UART_DEVICE device, 
     return loadedHidUartLibrary().read(device, buffer, numBytesToRead, numBytesRead);
 }
 
+HID_UART_API HID_UART_STATUS HID_UART_CALL VelorHidUart_ReadStamped(HID_UART_DEVICE device,
+                                                                    uint8_t* buffer,
+                                                                    uint32_t numBytesToRead,
+                                                                    uint32_t* numBytesRead,
+                                                                    int64_t* arrivalMs) {
+    if (!arrivalMs) {
+        return HID_UART_INVALID_PARAMETER;
+    }
+    return loadedHidUartLibrary().read(device, buffer, numBytesToRead, numBytesRead, arrivalMs);
+}
+
 HID_UART_API HID_UART_STATUS HID_UART_CALL HidUart_Write(HID_UART_DEVICE device, uint8_t* buffer,
                                                          uint32_t numBytesToWrite,
                                                          uint32_t* numBytesWritten) {

@@ -269,7 +269,7 @@ int HidUartLibrary::readLatch(void* handle, std::uint16_t* latch) {
 }
 
 int HidUartLibrary::read(void* handle, std::uint8_t* buffer, std::uint32_t count,
-                         std::uint32_t* read) {
+                         std::uint32_t* read, std::int64_t* arrivalMs) {
     if (!buffer || !read) {
         return HID_UART_INVALID_PARAMETER;
     }
@@ -278,7 +278,7 @@ int HidUartLibrary::read(void* handle, std::uint8_t* buffer, std::uint32_t count
     if (!device) {
         return HID_UART_INVALID_DEVICE_OBJECT;
     }
-    return device->read(buffer, count, read);
+    return device->read(buffer, count, read, arrivalMs);
 }
 
 int HidUartLibrary::write(void* handle, const std::uint8_t* buffer, std::uint32_t count,

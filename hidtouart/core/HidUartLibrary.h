@@ -38,7 +38,9 @@ public:
                      std::uint16_t* suspendValue, std::uint16_t* suspendMode,
                      std::uint8_t* rs485Level, std::uint8_t* clockDivider);
     int readLatch(void* handle, std::uint16_t* latch);
-    int read(void* handle, std::uint8_t* buffer, std::uint32_t count, std::uint32_t* read);
+    // arrivalMs, when given, gets each byte's arrival time (ms since the epoch, UTC).
+    int read(void* handle, std::uint8_t* buffer, std::uint32_t count, std::uint32_t* read,
+             std::int64_t* arrivalMs = nullptr);
     int write(void* handle, const std::uint8_t* buffer, std::uint32_t count,
               std::uint32_t* written);
 

@@ -1,6 +1,9 @@
 #include "SimBus.h"
 
 #include "MeterSource.h"
+#include "PartsModel.h"
+
+#include <cstdlib>
 
 #include <atomic>
 
@@ -53,6 +56,10 @@ std::unique_ptr<LineSource> SimBus::makeSource(const std::string& source, std::u
     if (source == "none") {
         return std::make_unique<SilentSource>();
     }
+    if (source.rfind("parts:", 0) == 0) {
+        const std::optional<PartsSpec> spec = parsePartsSpec(source.substr(6));
+        return spec ? std::make_unique<PartsSource>(*spec, now) : nullptr;
+    }
     return CaptureSource::fromFile(source, now);
 }
 
@@ -61,8 +68,13 @@ std::shared_ptr<Cp2110Emulator> SimBus::addBridge(const std::string& serial,
                                                   std::uint16_t vendorId) {
     std::lock_guard lock(m_mutex);
     const auto seed = static_cast<std::uint32_t>(m_nextNode + 1);
+    // VELOR_SIM_SOURCE names what new bridges are fed by ("parts:100nF:5%"), so a
+    // program that loads this library plays a sorting session without code of its own.
+    const char* chosen = std::getenv("VELOR_SIM_SOURCE");
+    std::unique_ptr<LineSource> source = chosen ? makeSource(chosen, seed) : nullptr;
     auto chip = std::make_shared<Cp2110Emulator>(&m_clock, serial, productId,
-                                                 makeSource("default", seed));
+                                                 source ? std::move(source)
+                                                        : makeSource("default", seed));
     m_bridges.push_back({"/sim/hidraw" + std::to_string(m_nextNode++), vendorId, chip});
     return chip;
 }

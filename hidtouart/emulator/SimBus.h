@@ -25,7 +25,8 @@ public:
 
     SimClock& clock() { return m_clock; }
 
-    // Plugs in a bridge fed by the default meter scenario. A vendor ID other than the
+    // Plugs in a bridge fed by the default meter scenario (or by the source that the
+    // environment's VELOR_SIM_SOURCE names, when it is one). A vendor ID other than the
     // bridge's makes it stand for an unrelated HID device.
     std::shared_ptr<Cp2110Emulator> addBridge(const std::string& serial,
                                               std::uint16_t productId = 0xEA80,
@@ -38,7 +39,8 @@ public:
     // Pulls every bridge; then one bridge "SIM0001" and the real clock again.
     void reset();
     // Replaces a bridge's line source: "default" (the meter scenario), "none"
-    // (a silent meter) or the path of a raw capture file. False if either is unknown.
+    // (a silent meter), "parts:SPEC" (a sorting session, see parsePartsSpec) or the path
+    // of a raw capture file. False if either is unknown.
     bool setSource(const std::string& serial, const std::string& source);
 
     std::vector<Bridge> bridges() const;

@@ -114,6 +114,15 @@ HID_UART_API HID_UART_STATUS HID_UART_CALL HidUart_Write(HID_UART_DEVICE device,
                                                          uint32_t numBytesToWrite,
                                                          uint32_t* numBytesWritten);
 
+// Our library's own addition, which a caller resolves only if it is there: HidUart_Read,
+// and for each byte read the time it came from the bridge, in milliseconds since
+// 1970-01-01 UTC (arrivalMs holds numBytesToRead values).
+HID_UART_API HID_UART_STATUS HID_UART_CALL VelorHidUart_ReadStamped(HID_UART_DEVICE device,
+                                                                    uint8_t* buffer,
+                                                                    uint32_t numBytesToRead,
+                                                                    uint32_t* numBytesRead,
+                                                                    int64_t* arrivalMs);
+
 #ifdef __cplusplus
 }
 #endif
@@ -144,3 +153,5 @@ typedef HID_UART_STATUS(HID_UART_CALL* HidUart_Read_t)(HID_UART_DEVICE, uint8_t*
                                                        uint32_t*);
 typedef HID_UART_STATUS(HID_UART_CALL* HidUart_Write_t)(HID_UART_DEVICE, uint8_t*, uint32_t,
                                                         uint32_t*);
+typedef HID_UART_STATUS(HID_UART_CALL* VelorHidUart_ReadStamped_t)(HID_UART_DEVICE, uint8_t*,
+                                                                   uint32_t, uint32_t*, int64_t*);

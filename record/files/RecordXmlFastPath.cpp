@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -114,20 +115,36 @@ bool unescape(QByteArrayView value, QString* text) {
         *text = QString::fromLatin1(bytes);
         return true;
     }
+    // U+FFFE and U+FFFF (EF BF BE, EF BF BF) are no XML characters: the general reader
+    // refuses the file from their row on, so this reader gives way to it.
+    if (bytes.contains("\xEF\xBF\xBE") || bytes.contains("\xEF\xBF\xBF")) {
+        return false;
+    }
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     *text = decoder(bytes);
     return !decoder.hasError();
 }
 
+// The writer's form of aNO: an optional minus and decimal digits, nothing else (a NUL or
+// a blank after the digits is for the general reader to judge).
 bool parseNumber(QByteArrayView value, std::int32_t* number) {
-    bool ok = false;
-    const int n = value.toInt(&ok, 10);
-    // toInt takes blanks around the digits; the writer writes none.
-    if (!ok || value.isEmpty() || value.front() == ' ' || value.back() == ' ' ||
-        value.front() == '+') {
+    const bool negative = !value.isEmpty() && value.front() == '-';
+    const QByteArrayView digits = negative ? value.sliced(1) : value;
+    if (digits.isEmpty() || digits.size() > 10) {
         return false;
     }
-    *number = n;
+    long long v = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        v = v * 10 + (c - '0');
+    }
+    v = negative ? -v : v;
+    if (v < INT32_MIN || v > INT32_MAX) {
+        return false;
+    }
+    *number = static_cast<std::int32_t>(v);
     return true;
 }
 

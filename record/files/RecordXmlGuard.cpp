@@ -160,15 +160,25 @@ bool RecordXmlGuard::step(unsigned char c, QByteArray* out) {
     if (m_state == State::Failed) {
         return false;
     }
+    if (c == 0) {
+        return fail(); // no XML character, in any encoding this guard reads
+    }
     if (m_utf8) {
         if (m_utf8Need > 0) {
             if (c < m_utf8Low || c > m_utf8High) {
+                return fail();
+            }
+            // U+FFFE and U+FFFF (EF BF BE, EF BF BF) are no XML characters either.
+            if (m_utf8Need == 2) {
+                m_nonCharacter = m_nonCharacter && c == 0xBF;
+            } else if (m_utf8Need == 1 && m_nonCharacter && c >= 0xBE) {
                 return fail();
             }
             m_utf8Low = 0x80;
             m_utf8High = 0xBF;
             --m_utf8Need;
         } else if (c >= 0x80) {
+            m_nonCharacter = c == 0xEF;
             if (c >= 0xC2 && c <= 0xDF) {
                 m_utf8Need = 1;
             } else if (c >= 0xE0 && c <= 0xEF) {

@@ -16,7 +16,8 @@
 //   a UTF-8 sequence counting as one; never inside either): a field keeps 20 of them;
 // - comments reach the reader empty, runs of blanks inside tags as one blank.
 // With UTF-8 input, an invalid byte ends the input just before it, so the rows before
-// the damage are read. Control bytes 0x01-0x1F other than TAB, CR and LF in attribute
+// the damage are read; so does a character XML does not allow (NUL, U+FFFE, U+FFFF), in
+// any encoding for NUL. Control bytes 0x01-0x1F other than TAB, CR and LF in attribute
 // values (this program writes them as stored) reach the reader as private-use characters
 // U+E001-U+E01F, which restoreControls() turns back; a private-use character of that
 // range already in a value is carried behind a U+E000 mark.
@@ -79,6 +80,7 @@ private:
     int m_utf8Need = 0;
     unsigned char m_utf8Low = 0x80;
     unsigned char m_utf8High = 0xBF;
+    bool m_nonCharacter = false; // the sequence so far is EF, or EF BF
 
     int m_depth = 0;
     int m_peakNesting = 0;

@@ -6,11 +6,14 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QStorageInfo>
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -26,14 +29,6 @@ QString newJournalName(const QString& directory) {
             .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")))
             .arg(QCoreApplication::applicationPid())
             .arg(journalsStarted.fetch_add(1)));
-}
-
-void removeJournals(std::vector<OrphanJournal>& journals) {
-    for (OrphanJournal& journal : journals) {
-        QFile::remove(journal.fileName);
-        journal.lock.reset();
-    }
-    journals.clear();
 }
 
 } // namespace
@@ -91,8 +86,12 @@ void RecordJournal::adopt(std::vector<OrphanJournal> journals) {
     if (journals.empty()) {
         return;
     }
+    qint64 rows = 0;
+    for (const OrphanJournal& journal : journals) {
+        rows += journal.rows;
+    }
     const std::lock_guard lock(m_mutex);
-    m_adopted.push_back({m_appended, std::move(journals)});
+    m_adopted.push_back({m_appended, m_appended + rows, std::move(journals)});
 }
 
 QString RecordJournal::fileName() const {
@@ -106,6 +105,8 @@ void RecordJournal::run() {
     RecordRowWriter out(m_options.encoding);
     std::unique_ptr<QLockFile> journalLock;
     qint64 written = 0;
+    // The adoption list beside this journal, as last made durable.
+    std::vector<AdoptedSegment> listed;
     const auto fail = [this](const QString& where, const QString& why) {
         m_failed.store(true);
         QEvent* wakeUp = nullptr;
@@ -130,7 +131,11 @@ void RecordJournal::run() {
         const QString name = newJournalName(m_options.directory);
         journalLock = tryLockJournal(name);
         if (!journalLock) {
-            fail(name, QStringLiteral("its lock cannot be taken"));
+            // A lock file that cannot be written: most often there is no room for it.
+            const QStorageInfo disk(m_options.directory);
+            fail(name, disk.isValid() && disk.bytesAvailable() == 0
+                           ? QStringLiteral("the disk is full")
+                           : QStringLiteral("its lock cannot be taken"));
             return false;
         }
         if (!out.create(name)) {
@@ -151,11 +156,16 @@ void RecordJournal::run() {
             m_queue.clear();
             std::vector<Adopted> adopted = std::exchange(m_adopted, {});
             guard.unlock();
+            const QString ended = out.fileName();
             out.remove();
+            if (!listed.empty()) {
+                QFile::remove(adoptionListName(ended));
+                listed.clear();
+            }
             journalLock.reset();
             written = 0;
             for (Adopted& a : adopted) {
-                removeJournals(a.journals);
+                removeJournalFiles(a.journals);
             }
             guard.lock();
             m_appended = 0;
@@ -167,9 +177,39 @@ void RecordJournal::run() {
         }
         std::vector<RecordValues> batch = std::exchange(m_queue, {});
         const bool stopping = m_stop;
+        // Adopted journals not yet in the list beside this journal.
+        std::vector<AdoptedSegment> toList = listed;
+        int unlisted = 0;
+        for (const Adopted& a : m_adopted) {
+            if (a.listed) {
+                continue;
+            }
+            ++unlisted;
+            qint64 first = a.firstRow;
+            for (const OrphanJournal& j : a.journals) {
+                toList.push_back({first, j.rows, QFileInfo(j.fileName).fileName()});
+                first += j.rows;
+            }
+        }
+        const bool listChanged = unlisted > 0;
         guard.unlock();
-        if (!batch.empty() && !m_failed.load()) {
-            if (out.isOpen() || open()) {
+        if ((!batch.empty() || listChanged) && !m_failed.load()) {
+            QString listError;
+            if (!out.isOpen() && !open()) {
+                // reported by open()
+            } else if (listChanged && !writeAdoptionList(out.fileName(), toList, &listError)) {
+                fail(adoptionListName(out.fileName()), listError);
+            } else {
+                if (listChanged) {
+                    listed = toList;
+                    const std::lock_guard relock(m_mutex);
+                    for (Adopted& a : m_adopted) {
+                        if (unlisted > 0 && !a.listed) {
+                            a.listed = true;
+                            --unlisted;
+                        }
+                    }
+                }
                 if (!out.write(batch) || !out.sync()) {
                     fail(out.fileName(), out.errorString());
                 } else {
@@ -188,9 +228,17 @@ void RecordJournal::run() {
                                       std::make_move_iterator(m_adopted.end()));
             m_adopted.erase(durable, m_adopted.end());
             if (!done.empty()) {
+                const bool allDone = m_adopted.empty();
                 guard.unlock();
+                std::vector<OrphanJournal> ended;
                 for (Adopted& a : done) {
-                    removeJournals(a.journals);
+                    std::move(a.journals.begin(), a.journals.end(), std::back_inserter(ended));
+                }
+                removeJournalFiles(ended);
+                // The list goes last: until then a journal it names may still be there.
+                if (allDone && !listed.empty()) {
+                    QFile::remove(adoptionListName(out.fileName()));
+                    listed.clear();
                 }
                 guard.lock();
             }

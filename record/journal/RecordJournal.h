@@ -48,8 +48,10 @@ public:
     // Ends the journal: the file is removed with every row queued or written, and so are
     // the journals adopted into it. The next row starts a new journal. Returns when done.
     void discard();
-    // Takes over the journals of an ended session whose rows were just appended here:
-    // they are removed as soon as those rows are durable in this journal.
+    // Takes over the journals of an ended session whose rows are appended here next, in
+    // the journals' order, right after this call: before the first of them is written,
+    // the list beside this journal notes where they lie, and the journals are removed as
+    // soon as those rows are durable here. A crash at any moment offers each row once.
     void adopt(std::vector<OrphanJournal> journals);
 
     // Rows of the current journal that are written and synced.
@@ -68,8 +70,10 @@ signals:
 
 private:
     struct Adopted {
+        qint64 firstRow;  // where their rows begin in this journal
         qint64 afterRows; // removed once this many rows are durable
         std::vector<OrphanJournal> journals;
+        bool listed = false; // noted in the list beside this journal
     };
     class Writer;
 

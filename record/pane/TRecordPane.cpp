@@ -1,5 +1,6 @@
 #include "TRecordPane.h"
 
+#include "FitWidths.h"
 #include "LocaleSeparators.h"
 #include "RecordAppend.h"
 #include "RecordColumnWidths.h"
@@ -8,10 +9,10 @@
 #include "RecordTable.h"
 #include "SamplingInterval.h"
 #include "TCEdit.h"
-#include "ToolBarButtons.h"
 #include "TIntervalTimer.h"
 #include "TRecordGrid.h"
 #include "TRecordModel.h"
+#include "ToolBarButtons.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -71,6 +72,10 @@ TRecordPane::TRecordPane(QWidget* parent) : QWidget(parent) {
     captionFont.setPixelSize(11);
     cbRepeat->setFont(captionFont);
     cbInterval->setFont(captionFont);
+    // Wider than described only where the style or the font needs it.
+    fitButtonWidth(cbRepeat, 89);
+    fitButtonWidth(cbInterval, 104);
+    fitEditWidth(edtRecInterval, 40, QStringLiteral("999"));
     m_clock.setTimeSeparator(localeTimeSeparator(QLocale::system()));
     cds1 = new RecordTable(QStringConverter::System, this);
     cds1->setObjectName(QStringLiteral("cds1"));
@@ -164,8 +169,10 @@ void TRecordPane::showCurrentRow(int row) {
     DBGrid1->scrollTo(index);
 }
 
-void TRecordPane::appendRecord(const MeterReading& reading) {
-    const RecordValues row = appendRecordRow(cds1, recordRowTexts(reading, &m_clock));
+void TRecordPane::appendRecord(const MeterReading& reading, qint64 arrivalMs) {
+    const RecordValues row = appendRecordRow(
+        cds1, recordRowTexts(reading, arrivalMs > 0 ? m_clock.textAt(arrivalMs) : m_clock.text()));
+    ++m_recordedRows;
     if (m_journal) {
         m_journal->append(row);
     }
@@ -176,6 +183,7 @@ void TRecordPane::restoreRecords(const RecordTable& rows) {
     for (int r = 0; r < rows.rowCount(); ++r) {
         const RecordValues row = rows.values(r);
         cds1->append(row);
+        ++m_recordedRows;
         if (m_journal) {
             m_journal->append(row);
         }
@@ -185,6 +193,9 @@ void TRecordPane::restoreRecords(const RecordTable& rows) {
 
 void TRecordPane::clearRecords() {
     cds1->clear();
+    m_recordedRows = 0;
+    m_savedRows = 0;
+    ++m_clears;
 }
 
 bool TRecordPane::repeatChecked() const {

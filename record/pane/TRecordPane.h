@@ -30,7 +30,9 @@ public:
     explicit TRecordPane(QWidget* parent = nullptr);
 
     // Appends one row built from the reading (called for every recorded frame).
-    void appendRecord(const MeterReading& reading);
+    // arrivalMs: when the reading's frame came (ms since the epoch, UTC), the row's time;
+    // 0 takes the time now.
+    void appendRecord(const MeterReading& reading, qint64 arrivalMs = 0);
     // Empties the table and its log of insertions.
     void clearRecords();
     // The session journal that every row recorded from the meter goes to (none: null).
@@ -73,7 +75,20 @@ public:
     // Writes cds1 to the file in the form its extension selects and reports the outcome.
     // The rows as they were when the save began are written on another thread while
     // readings go on being recorded; a cancelled save leaves an existing file as it was.
-    void DBToFiles(const QString& fileName);
+    // True when the file was written.
+    bool DBToFiles(const QString& fileName);
+
+    // Rows recorded from the meter (or restored from a journal) since the table was last
+    // written to a file: they are in no file yet. Opened rows are in their file.
+    qint64 unsavedRowCount() const { return m_recordedRows - m_savedRows; }
+    // The save command as btnRecordSave runs it; true when the table was written.
+    bool saveWithDialog();
+
+    // The folders the open and save dialogs start in (empty: where the platform's start);
+    // each follows the file last chosen in its dialog.
+    void setDialogFolders(const QString& openFolder, const QString& saveFolder);
+    QString openFolder() const { return m_openFolder; }
+    QString saveFolder() const { return m_saveFolder; }
     // Reads the file into cds1 (emptied first when emptyFirst), reporting a failure. The
     // file is read on another thread while readings go on being recorded, and its rows are
     // appended in one step at the end; a cancelled open adds nothing.
@@ -127,6 +142,11 @@ private:
     int m_fileProgressDelay = TRecordFileJob::defaultShowAfterMs;
     std::function<void(qint64)> m_openChunkHook;
     RecordJournal* m_journal = nullptr;
+    qint64 m_recordedRows = 0; // recorded or restored since the last Clear
+    qint64 m_savedRows = 0;    // of those, how many the last successful save held
+    qint64 m_clears = 0;
+    QString m_openFolder;
+    QString m_saveFolder;
 
 signals:
     // "Repeat" changed: the decoder records every frame while it is checked.

@@ -4,14 +4,18 @@
 #include "RecordFileReader.h"
 #include "RecordFileWriter.h"
 #include "RecordTable.h"
+#include "SaveFileDialog.h"
 #include "SystemErrorBox.h"
 #include "TRecordModel.h"
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QTableView>
+
+#include <algorithm>
 
 QStringList TRecordPane::columnTitlesInDisplayOrder() const {
     const QHeaderView* header = DBGrid1->horizontalHeader();
@@ -39,13 +43,15 @@ void TRecordPane::showError(const QString& text) {
     }
 }
 
-void TRecordPane::DBToFiles(const QString& fileName) {
+bool TRecordPane::DBToFiles(const QString& fileName) {
     if (TRecordFileJob::running()) {
-        return;
+        return false;
     }
     // The rows as they are now; those recorded while the file is written are not in it.
     RecordTable rows(cds1->encoding());
     rows.copyRowsFrom(*cds1);
+    const qint64 recordedAtStart = m_recordedRows;
+    const qint64 clearsAtStart = m_clears;
     const QStringList header = columnTitlesInDisplayOrder();
     RecordFileProgress progress;
     RecordSaveResult result;
@@ -53,12 +59,17 @@ void TRecordPane::DBToFiles(const QString& fileName) {
                    &progress, m_fileProgressDelay)
         .run([&] { result = saveRecordFile(rows, fileName, header, rows.encoding(), &progress); });
     if (result.cancelled) {
-        return;
+        return false;
     }
     const QString shownName = QDir::toNativeSeparators(result.fileName);
     if (result.format == RecordFileFormat::Text) {
         // Writing the text walks the table to its end: the last row is current afterwards.
         cds1->last();
+    }
+    if (result.ok && clearsAtStart == m_clears) {
+        // Rows recorded while the file was written are not in it; after a Clear meanwhile
+        // none of the rows now held are.
+        m_savedRows = std::max(m_savedRows, recordedAtStart);
     }
     if (result.ok) {
         inform(QStringLiteral("Save table to specified file: ") + shownName +
@@ -74,6 +85,7 @@ void TRecordPane::DBToFiles(const QString& fileName) {
         // The XML form reports the failure's own text in the error box.
         showError(QStringLiteral("Cannot create file \"%1\". %2").arg(shownName, result.error));
     }
+    return result.ok;
 }
 
 namespace {
@@ -126,10 +138,17 @@ void TRecordPane::AnyToCds(const QString& fileName, bool emptyFirst) {
 }
 
 void TRecordPane::btnRecordSaveClick() {
+    saveWithDialog();
+}
+
+bool TRecordPane::saveWithDialog() {
     const QString fileName = m_saveDialog ? m_saveDialog() : runSaveDialog();
-    if (!fileName.isEmpty()) {
-        DBToFiles(fileName);
-    }
+    return !fileName.isEmpty() && DBToFiles(fileName);
+}
+
+void TRecordPane::setDialogFolders(const QString& openFolder, const QString& saveFolder) {
+    m_openFolder = openFolder;
+    m_saveFolder = saveFolder;
 }
 
 void TRecordPane::btnRecordOpenClick() {
@@ -148,11 +167,18 @@ QString TRecordPane::runSaveDialog() {
                            QStringLiteral("Txt File(*.txt)")});
     dialog.selectNameFilter(QStringLiteral("Excel File(*.xls)"));
     dialog.setDefaultSuffix(QStringLiteral("xls"));
+    // A name typed without extension takes the selected type's ("session3" as a Txt File
+    // is session3.txt).
+    followSelectedTypeSuffix(dialog);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return {};
+    if (!m_saveFolder.isEmpty()) {
+        dialog.setDirectory(m_saveFolder);
     }
-    return dialog.selectedFiles().constFirst();
+    const QString fileName = chosenSaveFileName(dialog, dialog.exec());
+    if (!fileName.isEmpty()) {
+        m_saveFolder = QFileInfo(fileName).absolutePath();
+    }
+    return fileName;
 }
 
 QString TRecordPane::runOpenDialog() {
@@ -164,8 +190,13 @@ QString TRecordPane::runOpenDialog() {
     dialog.setNameFilters({QStringLiteral("Excel data files (*.xls)"),
                            QStringLiteral("XML data files (*.xml)"),
                            QStringLiteral("notepad data files (*.txt)")});
+    if (!m_openFolder.isEmpty()) {
+        dialog.setDirectory(m_openFolder);
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
     }
-    return dialog.selectedFiles().constFirst();
+    const QString fileName = dialog.selectedFiles().constFirst();
+    m_openFolder = QFileInfo(fileName).absolutePath();
+    return fileName;
 }

@@ -2,6 +2,7 @@
 
 #include "RecordReport.h"
 #include "RecordReportPainter.h"
+#include "ReportSearch.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -19,6 +20,8 @@ namespace {
 constexpr int gap = 12;   // desk between the pages and around them
 constexpr int shadow = 3; // the paper's shadow on the desk
 constexpr double zoomStep = 1.25;
+const QColor matchColor(255, 240, 120);       // every match on the page: pale yellow
+const QColor matchCurrentColor(255, 150, 50); // the current match: orange
 
 } // namespace
 
@@ -43,14 +46,33 @@ int TReportPageView::pageCount() const {
     return m_report != nullptr ? m_report->pageCount() : 0;
 }
 
+QSizeF TReportPageView::paperMm() const {
+    const ReportPageSetup setup = m_report != nullptr ? m_report->pageSetup() : ReportPageSetup{};
+    return QSizeF(setup.width(), setup.height());
+}
+
+void TReportPageView::reportLaidOut() {
+    const int page = std::clamp(m_current, 1, std::max(1, pageCount()));
+    if (m_mode != ZoomMode::Factor) {
+        setZoomMode(m_mode);
+    } else {
+        applyZoom(m_factor);
+    }
+    updateScrollBars();
+    m_current = 0; // announced afresh: the page count may have changed under it
+    setCurrentPage(page);
+    viewport()->update();
+}
+
 double TReportPageView::pixelsPerMm(double factor) const {
     return logicalDpiX() / 25.4 * factor;
 }
 
 QSize TReportPageView::pageSize() const {
     const double px = pixelsPerMm(m_factor);
-    return QSize(static_cast<int>(std::lround(rl::paperWidth * px)),
-                 static_cast<int>(std::lround(rl::paperHeight * px)));
+    const QSizeF paper = paperMm();
+    return QSize(static_cast<int>(std::lround(paper.width() * px)),
+                 static_cast<int>(std::lround(paper.height() * px)));
 }
 
 long long TReportPageView::pageStride() const {
@@ -66,6 +88,54 @@ QRect TReportPageView::pageRect(int page) const {
     // Pages far out of view are clamped; they are never painted.
     const long long clamped = std::clamp<long long>(top, INT_MIN / 2, INT_MAX / 2);
     return QRect(QPoint(left, static_cast<int>(clamped)), size);
+}
+
+QRect TReportPageView::cellRect(int row, int field) const {
+    const ReportCellPlace place = m_report != nullptr
+                                      ? m_report->cellPlace(row, static_cast<RecordField>(field))
+                                      : ReportCellPlace{};
+    if (place.page == 0) {
+        return {};
+    }
+    const QRect paper = pageRect(place.page);
+    const double px = pixelsPerMm(m_factor);
+    return QRectF(paper.left() + place.rect.left() * px, paper.top() + place.rect.top() * px,
+                  place.rect.width() * px, place.rect.height() * px)
+        .toAlignedRect();
+}
+
+void TReportPageView::setSearch(const ReportSearch* search, int current) {
+    m_search = search;
+    m_currentMatch = current;
+    viewport()->update();
+}
+
+void TReportPageView::showMatch(int current) {
+    m_currentMatch = current;
+    if (m_search == nullptr || current < 0 || current >= m_search->matchCount()) {
+        viewport()->update();
+        return;
+    }
+    const ReportMatch& match = m_search->matches()[static_cast<std::size_t>(current)];
+    const ReportCellPlace place = m_report->cellPlace(match.row, match.field);
+    if (place.page == 0) {
+        return;
+    }
+    // The cell a third down the view, unless it is in view already.
+    const QRect cell = cellRect(match.row, match.field);
+    if (!viewport()->rect().contains(cell)) {
+        const long long cellTop = verticalScrollBar()->value() + cell.top();
+        const long long target = cellTop - viewport()->height() / 3;
+        verticalScrollBar()->setValue(
+            static_cast<int>(std::clamp<long long>(target, 0, verticalScrollBar()->maximum())));
+        const QRect moved = cellRect(match.row, match.field);
+        if (moved.left() < 0 || moved.right() > viewport()->width()) {
+            horizontalScrollBar()->setValue(horizontalScrollBar()->value() + moved.center().x() -
+                                            viewport()->width() / 2);
+        }
+    }
+    setCurrent(place.page);
+    viewport()->update();
 }
 
 void TReportPageView::setCurrentPage(int page) {
@@ -94,8 +164,9 @@ void TReportPageView::setZoomFactor(double factor) {
 
 void TReportPageView::setZoomMode(ZoomMode mode) {
     m_mode = mode;
-    const double w = (viewport()->width() - 2.0 * gap) / (rl::paperWidth * pixelsPerMm(1.0));
-    const double h = (viewport()->height() - 2.0 * gap) / (rl::paperHeight * pixelsPerMm(1.0));
+    const QSizeF paper = paperMm();
+    const double w = (viewport()->width() - 2.0 * gap) / (paper.width() * pixelsPerMm(1.0));
+    const double h = (viewport()->height() - 2.0 * gap) / (paper.height() * pixelsPerMm(1.0));
     switch (mode) {
     case ZoomMode::FitWidth:
         applyZoom(w);
@@ -121,7 +192,7 @@ void TReportPageView::applyZoom(double factor) {
     factor = std::clamp(factor, minZoom, maxZoom);
     // The scroll bars count in int: a long report is held to a zoom that still fits.
     const double limit =
-        (INT_MAX / 2.0) / std::max(1, pageCount()) / (rl::paperHeight * pixelsPerMm(1.0) + gap);
+        (INT_MAX / 2.0) / std::max(1, pageCount()) / (paperMm().height() * pixelsPerMm(1.0) + gap);
     factor = std::min(factor, std::max(minZoom, limit));
     // The current page stays in view with the same part of it at the top.
     const int page = m_current;
@@ -206,7 +277,30 @@ void TReportPageView::paintEvent(QPaintEvent* event) {
         painter.save();
         painter.setClipRect(paper);
         paintRecordReportPage(painter, *m_report, page, QRectF(paper));
+        paintMatches(painter, page, paper);
         painter.restore();
         ++m_pagesPainted;
     }
+}
+
+// A marker over the matching cells: multiplied, so the text stays black beneath it.
+void TReportPageView::paintMatches(QPainter& painter, int page, const QRect& paper) {
+    if (m_search == nullptr) {
+        return;
+    }
+    const auto [first, count] = m_search->pageMatches(*m_report, page);
+    if (count == 0) {
+        return;
+    }
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+    const double px = pixelsPerMm(m_factor);
+    for (int i = first; i < first + count; ++i) {
+        const ReportMatch& match = m_search->matches()[static_cast<std::size_t>(i)];
+        const QRectF mm = m_report->cellPlace(match.row, match.field).rect;
+        const QRectF cell(paper.left() + mm.left() * px, paper.top() + mm.top() * px,
+                          mm.width() * px, mm.height() * px);
+        painter.fillRect(cell, i == m_currentMatch ? matchCurrentColor : matchColor);
+    }
+    painter.restore();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RecordReport.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -8,20 +10,26 @@
 class QAction;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPrinter;
 class QSpinBox;
 class QToolBar;
-class RecordReport;
+class ReportSearch;
 class TReportPageView;
+class TReportThumbnails;
+struct ReportPageSetup;
 
 // The print preview of a built record report: page navigation, zoom, page setup,
 // printing through the platform's print dialog and export to PDF. Every print goes
-// through it. Pages are drawn only when they come into view; printing and exporting
-// stream the pages one by one, with a progress dialog (and Cancel) for long runs.
+// through it, and what it shows is what prints: the paper, orientation and margins of
+// the page setup, or those chosen in the print dialog, lay out the pages shown, printed
+// and exported alike. Pages are drawn only when they come into view; printing and
+// exporting stream the pages one by one, with a progress dialog (and Cancel) for long
+// runs. Copies the printer does not make itself are painted that many times.
 class TReportPreview : public QDialog {
     Q_OBJECT
 public:
-    // The report must outlive the preview.
+    // The preview lays out its own copy of the report; the table must outlive it.
     explicit TReportPreview(const RecordReport& report, QWidget* parent = nullptr);
     ~TReportPreview() override;
 
@@ -37,8 +45,20 @@ public:
     void printReport();
     void exportPdf();
     void pageSetup();
+    // Finds the find box's text (searching afresh when it changed) and moves to the next
+    // or previous match, round the end of the report.
+    void findNext();
+    void findPrevious();
+
+    // The last search and its current match (-1 for none).
+    const ReportSearch* search() const { return m_search.get(); }
+    int currentMatch() const { return m_currentMatch; }
 
     TReportPageView* pages() const { return m_view; }
+    TReportThumbnails* thumbnails() const { return m_thumbnails; }
+    const RecordReport& report() const { return m_report; }
+    // Lays the report out on another paper or with other margins; false if it does not fit.
+    bool applyPageSetup(const ReportPageSetup& setup);
     QPrinter& printer();
 
     QToolBar* toolBar = nullptr;
@@ -55,9 +75,17 @@ public:
     QAction* actPrint = nullptr;
     QAction* actExportPdf = nullptr;
     QAction* actClose = nullptr;
+    QToolBar* tbFind = nullptr;
+    QLineEdit* edtFind = nullptr;
+    QAction* actFindPrevious = nullptr;
+    QAction* actFindNext = nullptr;
+    QLabel* lblFound = nullptr;
 
 private:
     void createToolBar();
+    void createFindBar();
+    void find(int step);
+    void showFound();
     void showPage(int page);
     void showZoom(double factor);
     void zoomChosen(int index);
@@ -65,8 +93,12 @@ private:
     QString runSaveDialog();
     void fail(const QString& text);
 
-    const RecordReport& m_report;
+    RecordReport m_report;
     TReportPageView* m_view = nullptr;
+    TReportThumbnails* m_thumbnails = nullptr;
+    std::unique_ptr<ReportSearch> m_search;
+    int m_currentMatch = -1;
+    int m_matchPages = 0; // pages holding a match, for the current pagination
     std::unique_ptr<QPrinter> m_printer;
     std::function<bool(QPrinter&)> m_printDialog;
     std::function<QString()> m_saveDialog;

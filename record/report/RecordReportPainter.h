@@ -1,5 +1,8 @@
 #pragma once
 
+#include "RecordReport.h"
+
+#include <QPageLayout>
 #include <QRectF>
 #include <QString>
 
@@ -7,7 +10,6 @@
 
 class QPagedPaintDevice;
 class QPainter;
-class RecordReport;
 
 // Painting the record report. One function paints a page for every output (the preview,
 // a printer, a PDF file), so what is previewed is what prints. GUI thread only: fonts
@@ -19,9 +21,15 @@ class RecordReport;
 void paintRecordReportPage(QPainter& painter, const RecordReport& report, int page,
                            const QRectF& paper);
 
-// Where an A4 page lies on the paged device's paper, in the painter's coordinates:
-// its top-left corner on the paper's, scaled down if the paper is smaller.
-QRectF reportPaperRect(const QPagedPaintDevice& device);
+// The paper of a page setup as a printer or PDF writer takes it: its size and
+// orientation, no margins (the report's margins are part of what it paints).
+QPageLayout reportPageLayout(const ReportPageSetup& setup);
+// The page setup for a printer's paper and orientation, with the given setup's margins.
+ReportPageSetup reportPageSetupFor(const QPageLayout& layout, ReportPageSetup margins);
+
+// Where the setup's paper lies on the paged device's paper, in the painter's coordinates:
+// its top-left corner on the paper's, scaled down if the device's paper is smaller.
+QRectF reportPaperRect(const QPagedPaintDevice& device, const ReportPageSetup& setup);
 
 // Told the pages done so far and the number to do; returns false to stop.
 using ReportProgress = std::function<bool(int done, int total)>;
@@ -30,6 +38,9 @@ using ReportProgress = std::function<bool(int done, int total)>;
 // page before each but the first. False when progress asked to stop.
 bool streamRecordReport(const RecordReport& report, QPagedPaintDevice& device, QPainter& painter,
                         int first, int last, const ReportProgress& progress = {});
+// The same for a run of copies: progress counts the sheets painted.
+bool streamRecordReport(const RecordReport& report, QPagedPaintDevice& device, QPainter& painter,
+                        ReportPrintRun run, const ReportProgress& progress = {});
 
 struct ReportExportResult {
     bool ok = false;

@@ -26,9 +26,27 @@ inline const QTemporaryDir& testDataHome() {
     return dir;
 }
 
+// The offscreen platform's screen is 800 × 600 unless told otherwise; the window keeps
+// itself inside its screen, so the tests give it a desktop screen of 1920 × 1080.
+inline void useDesktopSizedOffscreenScreen() {
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen") {
+        return;
+    }
+    static const QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("screen.json"));
+    QFile file(config);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(R"({"screens": [{"name": "desktop", "x": 0, "y": 0, "width": 1920,)"
+                   R"( "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        file.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+    }
+}
+
 // One QApplication for the whole test program (offscreen platform).
 inline QApplication& testApp() {
     qputenv("XDG_DATA_HOME", QFile::encodeName(testDataHome().path()));
+    useDesktopSizedOffscreenScreen();
     static int argc = 1;
     static char name[] = "test_app";
     static char* argv[] = {name, nullptr};

@@ -108,6 +108,14 @@ int main(int argc, char** argv) {
         floating.showNormal();
         wait(500);
         printGeometry("floating grid window restored", floating);
+        // Restored, it shows the main window behind it: the LCD panel keeps its place.
+        shoot("float-3-grid-restored.png");
+        // Minimized by the window system all the same, it comes back at once.
+        floating.showMinimized();
+        wait(800);
+        shoot("float-3-grid-minimized.png");
+        std::printf("floating grid window after minimizing: %s\n",
+                    floating.isMinimized() ? "minimized" : "shown");
         floating.close();
     });
     QTest::mouseClick(window.recordPane->btnRecordFly, Qt::LeftButton);

@@ -11,7 +11,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPixmap>
 #include <QProcess>
+#include <QScreen>
 #include <QPushButton>
 #include <QTest>
 
@@ -27,6 +29,31 @@ int main(int argc, char** argv) {
     while (!simulator.canReadLine() && simulator.waitForReadyRead(10000)) {
     }
     const QString port = QString::fromLocal8Bit(simulator.readLine()).trimmed();
+    const auto saveScreen = [&](const QString& name) {
+        const QString path = out.filePath(name);
+        const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+        std::printf("%s %s\n", screen.save(path) ? "saved" : "FAILED", qPrintable(path));
+    };
+    {
+        // The user forgot the meter's cable: the real library finds no bridge, the port is
+        // present but not picked. "Connection" must say so and open nothing.
+        MainWindowOptions noBridge;
+        noBridge.bridgeLibraryName = QStringLiteral("libslabhidtouart.so");
+        noBridge.serialPorts = [port] { return QStringList{port}; };
+        TfrmMain window(noBridge);
+        window.show();
+        wait(500);
+        setMsgDlgResponder([&](TMessageForm& dialog) {
+            dialog.show();
+            wait(500);
+            saveScreen(QStringLiteral("serial-0-no-bridge-message.png"));
+            return static_cast<int>(mrOk);
+        });
+        QTest::mouseClick(window.btnConnect, Qt::LeftButton);
+        wait(300);
+        saveScreen(QStringLiteral("serial-0-no-bridge-after.png"));
+        setMsgDlgResponder({});
+    }
     MainWindowOptions options;
     options.bridgeLibraryName = QStringLiteral("libslabhidtouart-sim.so");
     options.serialPorts = [port] { return QStringList{port}; };

@@ -166,6 +166,46 @@ TEST_F(SerialConnectionTest, TheListHoldsTheBridgesThenTheSerialPorts) {
     }
 }
 
+// The user forgot the meter's cable; a serial port of the machine is present. Connection
+// must not open that port: it says that no device was found, as without any port. The
+// port is used once the user picks it.
+TEST_F(SerialConnectionTest, WithNoBridgeConnectionOpensNoPortThatWasNotPicked) {
+    ASSERT_EQ(sim.pullBridge("SIM0001"), 0);
+    createWindow();
+    EXPECT_EQ(devices(), QStringList{pty.name()});
+    EXPECT_FALSE(window->cbbDevices->isHidden());
+    EXPECT_EQ(window->cbbDevices->currentIndex(), -1) << "nothing is selected";
+    EXPECT_EQ(window->cbbDevices->currentText(), "");
+    EXPECT_EQ(window->CP21101->DeviceName(), "");
+    // Twice, and once more after the devices changed: never a port.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        if (attempt == 2) {
+            watcher->change();
+            EXPECT_EQ(window->cbbDevices->currentIndex(), -1);
+        }
+        shown.clear();
+        click();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(shown[0].contains(QStringLiteral(
+            "No device found.  Please ensure that you have proper USB connection.")))
+            << shown[0].toStdString();
+        EXPECT_FALSE(connectedWhileShown[0]);
+        expectDisconnected();
+        EXPECT_EQ(window->CComm1->CommPort(), "COM1") << "the port was never opened";
+    }
+    // Picked by the user, the port connects.
+    shown.clear();
+    choose(pty.name());
+    click();
+    EXPECT_TRUE(shown.empty());
+    expectSerialConnected();
+    click();
+    // The pick holds while the port is listed.
+    watcher->change();
+    EXPECT_EQ(window->cbbDevices->currentText(), pty.name());
+}
+
 TEST_F(SerialConnectionTest, ChoosingEachEntryConnectsThatDevice) {
     createWindow();
     choose(pty.name());

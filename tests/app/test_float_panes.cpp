@@ -239,6 +239,73 @@ TEST_F(FloatPaneTest, BackFromFloatingTheGridShowsTheCurrentRowAgain) {
     EXPECT_TRUE(inView());
 }
 
+// After the pane is back, the keys go where they went before it floated: into a box of
+// the main window, or into the grid that floated with its pane; never into the chart's
+// page-size box, where the next digit would change the page size.
+TEST_F(FloatPaneTest, BackFromFloatingTheFocusIsWhereItWasBefore) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const struct {
+        const char* what;
+        void (TfrmMain::*fly)();
+        QWidget* focused;
+    } cases[] = {
+        {"chart, the interval box", &TfrmMain::btnFlyClick, records().edtRecInterval},
+        {"chart, the grid", &TfrmMain::btnFlyClick, records().DBGrid1},
+        {"grid, the grid itself", &TfrmMain::btnRecordFlyClick, records().DBGrid1},
+        {"grid, the connect button", &TfrmMain::btnRecordFlyClick, window->btnConnect},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.focused->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == c.focused; }));
+        whileFloating(*window, [](TfrmSuperContainer& floating) {
+            // The user clicks into the floating pane before closing it.
+            floating.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&floating));
+            floating.close();
+        });
+        ((*window).*c.fly)();
+        // The window system activates the main window again once the floating one is gone.
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == c.focused; }))
+            << "focus is in "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                            : std::string("nothing"));
+        EXPECT_NE(QApplication::focusWidget(), chart().edtRange);
+    }
+}
+
+// While the record pane floats, the LCD panel stays at the top of its column; the
+// floating window cannot be minimized (no button for it, and a window system that
+// minimizes it all the same sees it come back), as the main window behind it takes no
+// input and could not be reached without a task bar.
+TEST_F(FloatPaneTest, WhileThePaneFloatsTheLcdStaysAndTheWindowCannotBeMinimized) {
+    QApplication::processEvents();
+    const QRect lcd = window->Panel2->geometry();
+    QRect lcdWhileFloating;
+    bool hadMinimizeButton = true;
+    bool cameBack = false;
+    whileFloating(*window, [&](TfrmSuperContainer& floating) {
+        QApplication::processEvents();
+        lcdWhileFloating = window->Panel2->geometry();
+        hadMinimizeButton = floating.windowFlags().testFlag(Qt::WindowMinimizeButtonHint);
+        floating.showMinimized();
+        cameBack = waitFor([&] {
+            return !(floating.windowState() & Qt::WindowMinimized) && floating.isVisible() &&
+                   (floating.windowState() & Qt::WindowMaximized);
+        });
+        floating.close();
+    });
+    window->btnRecordFlyClick();
+    EXPECT_EQ(lcdWhileFloating, lcd) << "the LCD panel moved while the grid floated";
+    EXPECT_FALSE(hadMinimizeButton);
+    EXPECT_TRUE(cameBack) << "the floating window stayed minimized";
+    QApplication::processEvents();
+    EXPECT_EQ(window->Panel2->geometry(), lcd);
+}
+
 TEST_F(FloatPaneTest, EscapeDoesNotCloseTheFloatingWindow) {
     whileFloating(*window, [&](TfrmSuperContainer& floating) {
         QTest::keyClick(&floating, Qt::Key_Escape);

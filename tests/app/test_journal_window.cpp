@@ -6,16 +6,21 @@
 #include "RecordJournal.h"
 #include "RecordTable.h"
 #include "RecordTestRows.h"
+#include "TMessageForm.h"
 #include "TRecordPane.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 
 #include <poll.h>
 #include <sys/wait.h>
@@ -169,6 +174,46 @@ TEST_F(JournalWindow, NoLeavesNoRowsAndRemovesTheJournal) {
     EXPECT_TRUE(journalFiles().isEmpty());
 }
 
+// Esc and the title bar's close box leave the question unanswered: the journal stays and
+// the next start asks again. Only No gives the readings up (above).
+TEST_F(JournalWindow, EscAndTheCloseBoxKeepTheJournalForTheNextStart) {
+    const QStringList recorded = recordAndKill(5);
+    ASSERT_EQ(recorded.size(), 5);
+    const auto journals = [] {
+        return journalFiles().filter(QRegularExpression(QStringLiteral("\\.txt$")));
+    };
+    const QStringList files = journals();
+    ASSERT_EQ(files.size(), 1);
+    const struct {
+        const char* what;
+        std::function<void(TMessageForm&)> answer;
+    } cases[] = {
+        {"Esc",
+         [](TMessageForm& d) {
+             QWidget* target = d.focusWidget() != nullptr ? d.focusWidget() : &d;
+             QTest::keyClick(target, Qt::Key_Escape);
+         }},
+        {"close box", [](TMessageForm& d) { d.close(); }},
+    };
+    for (const auto& c : cases) {
+        QString asked;
+        onNextModalDialog([&](TMessageForm& d) {
+            asked = d.Message->text();
+            c.answer(d);
+        });
+        startWindow();
+        EXPECT_EQ(asked, restoreQuestion.arg(5)) << c.what;
+        EXPECT_EQ(table().rowCount(), 0) << c.what;
+        window.reset();
+        EXPECT_EQ(journals(), files) << c.what << ": the journal stays";
+    }
+    // Asked once more, and answered Yes this time: every reading comes back.
+    ScopedDialogAnswer yes(mrYes);
+    startWindow();
+    ASSERT_EQ(yes.texts.size(), 1u);
+    EXPECT_EQ(allRows(table()), recorded);
+}
+
 TEST_F(JournalWindow, ANormalStartAsksNothing) {
     ScopedDialogAnswer answer(mrYes);
     startWindow();
@@ -205,7 +250,8 @@ TEST_F(JournalWindow, ClearAndQuitRemoveTheJournalAndOpenedRowsAreNotJournaled) 
     }
     EXPECT_TRUE(QFile::exists(first)) << "Clear answered No keeps the journal";
     {
-        ScopedDialogAnswer yes(mrYes);
+        // The fourth row is in no file: Clear asks to save it, and Discard gives it up.
+        ScopedDialogAnswer discard(mrDiscard);
         window->recordPane->btnRecordNew->click();
     }
     EXPECT_FALSE(QFile::exists(first));
@@ -221,7 +267,7 @@ TEST_F(JournalWindow, ClearAndQuitRemoveTheJournalAndOpenedRowsAreNotJournaled) 
     }
     EXPECT_TRUE(QFile::exists(second)) << "Quit answered No keeps the journal";
     {
-        ScopedDialogAnswer yes(mrYes);
+        ScopedDialogAnswer discard(mrDiscard);
         window->close();
     }
     EXPECT_FALSE(QFile::exists(second));

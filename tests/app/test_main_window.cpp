@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 class MainWindowTest : public ::testing::Test {
@@ -199,12 +201,26 @@ TEST_F(MainWindowTest, GridShowsWholeTimeStamps) {
     }
 }
 
+namespace {
+
+// Writes the table to a file: with every row in a file, Quit and Clear ask their described
+// question (rows in no file are asked about with Save, Discard and Cancel; see
+// test_main_window_desktop.cpp).
+void saveRows(TfrmMain& window) {
+    const QTemporaryDir dir;
+    ScopedDialogAnswer ok(mrOk);
+    ASSERT_TRUE(window.recordPane->DBToFiles(dir.filePath(QStringLiteral("rows.txt"))));
+}
+
+} // namespace
+
 TEST_F(MainWindowTest, QuitAsksAndOnlyYesCloses) {
     const struct {
         int answer;
         bool closes;
     } cases[] = {{mrNo, false}, {mrCancel, false}, {mrYes, true}};
     feedUsbFrame(*window, FrameFields{});
+    saveRows(*window);
     const QAbstractItemModel* rows = window->recordPane->DBGrid1->model();
     for (const auto& c : cases) {
         window->show();
@@ -227,6 +243,7 @@ TEST_F(MainWindowTest, ClearFromEitherToolBarAsksFirst) {
         feedUsbFrame(*window, FrameFields{});
         feedUsbFrame(*window, FrameFields{});
         ASSERT_EQ(rows->rowCount(), 2);
+        saveRows(*window);
         window->chartPane->edtCurPage->setText(QStringLiteral("7"));
         {
             ScopedDialogAnswer no(mrNo);
@@ -331,7 +348,10 @@ TEST_F(MainWindowTest, ToolBarsCarryPicturesAndHints) {
         const QIcon icon = c.button->icon();
         ASSERT_FALSE(icon.isNull());
         EXPECT_EQ(icon.pixmap(16, 16).size(), QSize(16, 16));
-        EXPECT_EQ(c.button->toolTip(), QString::fromLatin1(c.hint));
+        // The described hint leads; the tooltip goes on to say what the button does.
+        EXPECT_TRUE(c.button->toolTip().startsWith(QString::fromLatin1(c.hint)))
+            << c.button->toolTip().toStdString();
+        EXPECT_GT(c.button->toolTip().size(), static_cast<qsizetype>(std::strlen(c.hint)) + 5);
     }
     // Two different commands never share a picture.
     EXPECT_NE(window->chartPane->btnFirst->icon().pixmap(16, 16).toImage(),

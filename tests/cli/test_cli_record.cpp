@@ -249,32 +249,53 @@ void expectSameRow(const QString& printed, const QString& saved) {
 } // namespace
 
 TEST(CliRecordOutput, AKilledLoggersFileHoldsEveryRowPrintedASecondBeforeTheKill) {
-    QTemporaryDir dir;
-    const QString file = dir.filePath("x.txt");
-    LiveRecord record({"--sim", "--decimal-separator", ".", "--output", file});
-    ASSERT_FALSE(record.row().isEmpty());
-    const qint64 first = record.now();
-    while (record.now() - first < 3500) {
+    // The XML form is written at the end; until then its rows grow beside it.
+    const struct {
+        const char* output;
+        const char* kept;
+    } cases[] = {{"x.txt", "x.txt"}, {"x.xml", "x.xml.partial.txt"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QString::fromLatin1(c.kept));
+        LiveRecord record(
+            {"--sim", "--decimal-separator", ".", "--output", dir.filePath(c.output)});
         ASSERT_FALSE(record.row().isEmpty());
-    }
-    const qint64 killedAt = record.now();
-    record.signal(SIGKILL);
-    EXPECT_EQ(record.finish(), -1);
-
-    int mustHave = 0;
-    for (const auto& [n, at] : record.printedAt) {
-        if (at <= killedAt - 1000) {
-            mustHave = n;
+        const qint64 first = record.now();
+        while (record.now() - first < 3500) {
+            ASSERT_FALSE(record.row().isEmpty());
         }
-    }
-    ASSERT_GE(mustHave, 3);
-    bool ok = false;
-    const QStringList saved = openedRows(file, &ok);
-    EXPECT_TRUE(ok) << "the file opens in the program";
-    ASSERT_GE(saved.size(), mustHave) << "rows printed a second before the kill were lost";
-    ASSERT_LE(saved.size(), record.rows.size());
-    for (int i = 0; i < saved.size(); ++i) {
-        expectSameRow(record.rows[i], saved[i]);
+        const qint64 killedAt = record.now();
+        record.signal(SIGKILL);
+        EXPECT_EQ(record.finish(), -1);
+        if (c.output != std::string(c.kept)) {
+            EXPECT_TRUE(record.err.contains("rows kept in " + file)) << record.err.toStdString();
+        }
+
+        int mustHave = 0;
+        for (const auto& [n, at] : record.printedAt) {
+            if (at <= killedAt - 1000) {
+                mustHave = n;
+            }
+        }
+        ASSERT_GE(mustHave, 3);
+        bool ok = false;
+        const QStringList saved = openedRows(file, &ok);
+        EXPECT_TRUE(ok) << "the file opens in the program";
+        ASSERT_GE(saved.size(), mustHave) << "rows printed a second before the kill were lost";
+        ASSERT_LE(saved.size(), record.rows.size());
+        for (int i = 0; i < saved.size(); ++i) {
+            expectSameRow(record.rows[i], saved[i]);
+        }
+        if (c.output != std::string(c.kept)) {
+            // The next recording to the same file leaves those rows alone.
+            const RecordRun again = runRecord({"--sim", "--frames", "1", "--output",
+                                               dir.filePath(c.output)});
+            EXPECT_EQ(again.exitCode, 1);
+            EXPECT_TRUE(again.err.contains(file + " holds the rows of a recording"))
+                << again.err.toStdString();
+            EXPECT_EQ(openedRows(file).size(), saved.size());
+        }
     }
 }
 
@@ -321,6 +342,9 @@ TEST(CliRecordOutput, CtrlCTermOrAHangUpWriteOutWhatWasRecorded) {
             record.signal(c.signal);
             EXPECT_EQ(record.finish(), 0) << record.err.toStdString();
             EXPECT_TRUE(record.err.contains("rows written to"));
+            // At a clean end only the record file is left.
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                      QStringList{QString::fromLatin1(name)});
             bool ok = false;
             const QStringList saved = openedRows(file, &ok);
             EXPECT_TRUE(ok);
@@ -335,6 +359,7 @@ TEST(CliRecordOutput, AnOutputThatCannotBeCreatedIsReportedAtTheStart) {
     QTemporaryDir dir;
     QDir(dir.path()).mkdir("folder.txt");
     ASSERT_TRUE(QFile::link("/dev/full", dir.filePath("full.txt")));
+    ASSERT_TRUE(QFile::link("/dev/full", dir.filePath("full.csv")));
     struct Case {
         QString output;
         const char* message;
@@ -344,6 +369,8 @@ TEST(CliRecordOutput, AnOutputThatCannotBeCreatedIsReportedAtTheStart) {
         {dir.filePath("no/such/dir/x.xml"), "No such file or directory"},
         {dir.filePath("folder.txt"), "cannot write"},
         {dir.filePath("full.txt"), "No space left on device"},
+        {dir.filePath("no/such/dir/x.csv"), "No such file or directory"},
+        {dir.filePath("full.csv"), "No space left on device"},
     };
     for (const Case& c : cases) {
         // No limit: a failure found only at the end would never come.
@@ -372,6 +399,27 @@ TEST(CliRecordOutput, AFullDiskEndsTheRecordingKeepingTheRowsWritten) {
     ASSERT_LT(saved.size(), record.rows.size());
     for (int i = 0; i < saved.size(); ++i) {
         expectSameRow(record.rows[i], saved[i]);
+    }
+}
+
+TEST(CliRecordOutput, AFullDiskEndsAJsonLinesFileInAWholeLine) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("x.jsonl");
+    LiveRecord record({"--sim", "--output", file}, 1000); // room for a few rows
+    while (!record.row().isEmpty()) {
+    }
+    EXPECT_EQ(record.finish(), 1);
+    EXPECT_TRUE(record.err.contains("File too large")) << record.err.toStdString();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.endsWith('\n'));
+    const QList<QByteArray> lines = bytes.trimmed().split('\n');
+    ASSERT_GE(lines.size(), 1);
+    ASSERT_LT(lines.size(), record.rows.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        EXPECT_TRUE(lines[i].startsWith("{\"seq\":" + QByteArray::number(i + 1) + ",")) << lines[i].toStdString();
+        EXPECT_TRUE(lines[i].endsWith("}"));
     }
 }
 

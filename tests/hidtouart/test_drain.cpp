@@ -2,6 +2,7 @@
 // drops new reports when full, and the library's drain that keeps every byte in its
 // own bounded FIFO while the reader is held.
 #include "ByteFifo.h"
+#include "Cp2110Device.h"
 #include "ProcessThreads.h"
 #include "SimFixture.h"
 
@@ -184,22 +185,23 @@ TEST_F(LibraryDrain, AHeldReaderLosesNothing) {
 
 // Closing joins the drain thread; so does unloading with a device left open.
 TEST_F(LibraryDrain, CloseStopsTheDrainThread) {
-    const int before = processThreads();
+    const auto drains = [] { return threadsNamed(hidtouart::Cp2110Device::drainThreadName); };
+    const int before = drains();
     void* handle = openFirst();
-    EXPECT_EQ(processThreads(), before + 1);
+    EXPECT_EQ(drains(), before + 1);
     EXPECT_EQ(library.close(handle), HID_UART_SUCCESS);
-    EXPECT_EQ(processThreads(), before);
+    EXPECT_EQ(drains(), before);
     handle = openFirst();
     {
         hidtouart::SimBus other;
         hidtouart::HidUartLibrary second(std::make_unique<hidtouart::EmulatorTransport>(&other));
         void* left = nullptr;
         ASSERT_EQ(second.open(&left, 0, 0, 0), HID_UART_SUCCESS);
-        EXPECT_EQ(processThreads(), before + 2);
+        EXPECT_EQ(drains(), before + 2);
     } // the library goes with the device still open
-    EXPECT_EQ(processThreads(), before + 1);
+    EXPECT_EQ(drains(), before + 1);
     library.close(handle);
-    EXPECT_EQ(processThreads(), before);
+    EXPECT_EQ(drains(), before);
 }
 
 // A bridge pulled while bytes wait in the FIFO: those bytes are still handed out,
@@ -220,4 +222,58 @@ TEST_F(LibraryDrain, BytesDrainedBeforeAnUnplugAreStillRead) {
     EXPECT_EQ(library.read(handle, buffer, sizeof buffer, &n), HID_UART_READ_ERROR);
     EXPECT_EQ(n, 0u);
     library.close(handle);
+}
+
+// Bytes carry the time they came off the bridge, not the time somebody read them: a
+// reader held for a while still learns when each byte arrived.
+TEST_F(LibraryDrain, BytesCarryTheTimeTheyCameNotTheTimeTheyWereRead) {
+    ASSERT_TRUE(bus.setSource("SIM0001", "none"));
+    const auto chip = bus.bridge("SIM0001");
+    void* handle = openFirst();
+    const auto wallMs = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+    std::vector<std::pair<std::int64_t, std::int64_t>> windows; // each piece: came between
+    std::vector<std::uint8_t> sent;
+    for (int piece = 0; piece < 3; ++piece) {
+        const std::int64_t before = wallMs();
+        const auto bytes = counting(20);
+        chip->feed(bytes.data(), bytes.size());
+        advanceMs(30);
+        ASSERT_TRUE(eventually([&] { return chip->queuedReports() == 0; }));
+        windows.emplace_back(before, wallMs());
+        sent.insert(sent.end(), bytes.begin(), bytes.end());
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    std::vector<std::uint8_t> buffer(2048);
+    std::vector<std::int64_t> times(2048);
+    std::uint32_t n = 0;
+    library.read(handle, buffer.data(), 2048, &n, times.data());
+    ASSERT_EQ(n, sent.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto [from, to] = windows[i / 20];
+        EXPECT_GE(times[i], from) << "byte " << i;
+        EXPECT_LE(times[i], to + ByteFifo::stampSpanMs) << "byte " << i;
+    }
+    library.close(handle);
+}
+
+TEST(ByteFifoTimes, EachByteKeepsItsStampAcrossPopsAndOverwrites) {
+    ByteFifo fifo(8);
+    const std::uint8_t bytes[] = {1, 2, 3, 4, 5};
+    fifo.push(std::span(bytes, 3), 1000);
+    fifo.push(std::span(bytes, 2), 1003); // within the span: one stamp, the later one
+    fifo.push(std::span(bytes, 4), 2000); // overwrites the oldest byte
+    std::uint8_t out[8];
+    std::int64_t times[8];
+    ASSERT_EQ(fifo.pop(out, 2, times), 2u);
+    EXPECT_EQ(times[0], 1003);
+    EXPECT_EQ(times[1], 1003);
+    ASSERT_EQ(fifo.pop(out, 8, times), 6u);
+    const std::int64_t rest[] = {1003, 1003, 2000, 2000, 2000, 2000};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(times[i], rest[i]) << i;
+    }
 }

@@ -129,7 +129,9 @@ TEST(SimLibrary, OneBridgeByDefaultAndTheHooksAct) {
 // A program may unload the library with a bridge still open: the library's drain
 // thread is stopped and joined then, not left running code that is gone.
 TEST(SimLibrary, UnloadingWithABridgeOpenJoinsItsDrain) {
-    const int before = processThreads();
+    // The library's own drain threads, by their name.
+    const auto drains = [] { return threadsNamed("hidtouart-drain"); };
+    const int before = drains();
     {
         Library library(dlopen(VELOR_HIDTOUART_SIM_SO, RTLD_NOW | RTLD_LOCAL));
         ASSERT_TRUE(library) << dlerror();
@@ -137,7 +139,7 @@ TEST(SimLibrary, UnloadingWithABridgeOpenJoinsItsDrain) {
         HID_UART_DEVICE device = nullptr;
         ASSERT_EQ(resolve<HidUart_Open_t>(library.get(), "HidUart_Open")(&device, 0, 0, 0),
                   HID_UART_SUCCESS);
-        EXPECT_EQ(processThreads(), before + 1);
+        EXPECT_EQ(drains(), before + 1);
     }
-    EXPECT_EQ(processThreads(), before);
+    EXPECT_EQ(drains(), before);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BuildSpeed.h"
 #include "ManualDeviceWatcher.h"
 #include "uCP2110.h"
 
@@ -43,11 +44,12 @@ struct LinkProbe {
 };
 
 // Runs the event loop until the condition holds or the time is up; true if it holds.
+// Waits up to timeoutMs, longer on a slow (sanitizer) build.
 template <typename Pred> bool pumpUntil(Pred pred, int timeoutMs = 5000) {
     QElapsedTimer timer;
     timer.start();
     while (!pred()) {
-        if (timer.elapsed() > timeoutMs) {
+        if (timer.elapsed() > static_cast<qint64>(timeoutMs) * buildSlowdown) {
             return false;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BuildSpeed.h"
 #include "LoadedLibrary.h"
 #include "VelorSimControl.h"
 
@@ -50,7 +51,8 @@ struct SimControl {
         constexpr std::uint64_t stepMs = 40;
         for (std::uint64_t done = 0; done < milliseconds; done += stepMs) {
             advanceClock(std::min(stepMs, milliseconds - done));
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            const auto until =
+                std::chrono::steady_clock::now() + std::chrono::seconds(2 * buildSlowdown);
             while (queuedReports(serial) > 0) {
                 if (std::chrono::steady_clock::now() > until) {
                     return false;

@@ -1,5 +1,6 @@
 // The device list of the USB link: enumeration at creation, the device name chosen,
 // and the arrival, removal and change notices with the order of their events.
+#include "DeviceChoice.h"
 #include "LinkProbe.h"
 #include "ScriptedControl.h"
 #include "UdevDeviceWatcher.h"
@@ -184,4 +185,30 @@ TEST(UdevWatcher, RegistersOnTheHidrawMonitorAndUnregistersCleanly) {
     }
     watcher.unregisterNotifications();
     pumpFor(10); // the notifier goes with the event loop's deferred deletes
+}
+
+// The device a connect uses: a serial port only when it was chosen.
+TEST(DeviceChoice, ASerialPortIsSelectedOnlyWhenChosen) {
+    const struct {
+        const char* what;
+        QStringList bridges;
+        QStringList ports;
+        QString chosen;
+        int index;
+        QString bridge;
+    } cases[] = {
+        {"no bridge, a port, no choice", {}, {"ttyS0"}, "", -1, ""},
+        {"no bridge, the port chosen", {}, {"ttyS0", "ttyUSB0"}, "ttyUSB0", 1, ""},
+        {"no bridge, a chosen port gone", {}, {"ttyS0"}, "ttyUSB0", -1, ""},
+        {"bridges, no choice", {"A1", "b2"}, {"ttyS0"}, "", 0, "A1"},
+        {"bridges, the second chosen", {"A1", "b2"}, {"ttyS0"}, "b2", 1, "b2"},
+        {"bridges, a port chosen", {"A1", "b2"}, {"ttyS0"}, "ttyS0", 2, "A1"},
+        {"bridges, a chosen bridge gone", {"A1"}, {"ttyS0"}, "b2", 0, "A1"},
+        {"nothing at all", {}, {}, "", -1, ""},
+    };
+    for (const auto& c : cases) {
+        const DeviceChoice choice = chooseDevice(c.bridges, c.ports, c.chosen);
+        EXPECT_EQ(choice.index, c.index) << c.what;
+        EXPECT_EQ(choice.bridge, c.bridge) << c.what;
+    }
 }

@@ -249,6 +249,53 @@ TEST_F(SerialLink, TheLineIsWrittenAtOpenAndEveryAssignmentWhileOpen) {
     EXPECT_TRUE(tio.c_cflag & CSTOPB);
 }
 
+// A line setting the open port refuses is named in the error, never "Failed to open". The
+// port stays open on the line it had; one that refuses that line too (its terminal hung
+// up before the link noticed) is closed, and the error says so. Asked at Open, the
+// refused setting is the reason of the open error and nothing stays open.
+TEST_F(SerialLink, ALineSettingThePortRefusesIsNamedAndThePortStaysConsistent) {
+    const std::string port = pty.name().toStdString();
+    openOn(pty);
+    // A POSIX terminal has no 1.5 stop bits.
+    EXPECT_EQ(what([this] { comm->setStopBits(TStopBits::_1_5); }),
+              "Failed to set the stop bits 1.5 on " + port + "!");
+    EXPECT_EQ(comm->lastErrorText(), "The port refused the stop bits 1.5: this system's serial "
+                                     "ports have 1 or 2 stop bits");
+    EXPECT_TRUE(comm->Connected());
+    EXPECT_EQ(comm->StopBits(), TStopBits::_1) << "the refused value is not kept";
+    EXPECT_EQ(pty.line().c_cflag & (CSTOPB | CSIZE | PARENB), static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(probe.log, (std::vector<std::string>{"Opened connected=1"}));
+    // Still reading, and taking a setting it can make.
+    const Bytes b = pattern(33);
+    ASSERT_TRUE(pty.write(b.data(), b.size()));
+    ASSERT_TRUE(pumpUntil([this] { return probe.bytes.size() >= 33; }));
+    EXPECT_EQ(probe.bytes, b);
+    EXPECT_EQ(what([this] { comm->setStopBits(TStopBits::_2); }), "(no error)");
+    EXPECT_TRUE(pty.line().c_cflag & CSTOPB);
+
+    // Stored while closed, refused at Open.
+    comm->Close();
+    comm->setStopBits(TStopBits::_1_5);
+    EXPECT_EQ(what([this] { comm->Open(); }), "Failed to open " + port + "!");
+    EXPECT_TRUE(comm->lastErrorText().startsWith("The port refused the stop bits 1.5"));
+    EXPECT_FALSE(comm->Connected());
+    comm->setStopBits(TStopBits::_1);
+    comm->Open();
+    ASSERT_TRUE(comm->Connected());
+
+    // The other side hangs up; before the link has noticed, a new rate is asked for. The
+    // port refuses it and the old rate alike: it is closed.
+    pty.hangUp();
+    probe.log.clear();
+    EXPECT_EQ(what([this] { comm->setBaudRate(TBaudRate::CBR_19200); }),
+              "Failed to set the baud rate 19200 on " + port + "! The port was closed.");
+    EXPECT_TRUE(comm->lastErrorText().startsWith("The port refused the baud rate 19200"))
+        << comm->lastErrorText().toStdString();
+    EXPECT_FALSE(comm->Connected());
+    EXPECT_EQ(comm->BaudRate(), TBaudRate::CBR_9600);
+    EXPECT_EQ(probe.log, (std::vector<std::string>{"Closed connected=0"}));
+}
+
 TEST_F(SerialLink, BytesInChunksOfEverySizeArriveInOrderCompleteAndOnce) {
     openOn(pty);
     // Written from a thread of its own, so the terminal's small buffer never stalls it

@@ -127,3 +127,40 @@ TEST(ReadingJson, TextsWithQuotesControlsAndThetaSurvive) {
 }
 
 } // namespace
+
+TEST(ReadingJson, BaseUnitNumbersFromTheTextAreThoseOfTheDouble) {
+    // Every value text the meter's displays can form (up to five digits, the point
+    // anywhere), signed, with leading and trailing zeros, in every unit: the number
+    // formed from the digits is byte for byte the shortest form of the double.
+    const char16_t* units[] = {u"", u"Ohm", u"KOhm", u"MOhm", u"uH", u"mH", u"H", u"kH",
+                               u"pF", u"nF", u"uF", u"mF", u"%", u"Deg"};
+    int checked = 0;
+    for (int count = 0; count < 100000; count += count < 2000 ? 1 : 37) {
+        for (int point = 0; point <= 5; ++point) {
+            QString text = QString::number(count).rightJustified(point + 1, u'0');
+            if (point > 0) {
+                text.insert(text.size() - point, u'.');
+            }
+            for (const QString& t : {text, u'-' + text, text + u'0', QStringLiteral("00") + text,
+                                     QString(text).replace(u'.', u',')}) {
+                for (const char16_t* unit : units) {
+                    std::string fast;
+                    std::string slow;
+                    const std::optional<double> v = baseUnitValue(t, QStringView(unit));
+                    ASSERT_TRUE(v) << t.toStdString();
+                    ASSERT_TRUE(appendBaseUnitNumber(fast, t, QStringView(unit)));
+                    appendJsonNumber(slow, *v);
+                    ASSERT_EQ(fast, slow) << t.toStdString() << ' ' << QString::fromUtf16(unit).toStdString();
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 1000000);
+    std::string none;
+    for (const char* text : {"", "-", "OL", "1.2.3", "OPEN"}) {
+        EXPECT_FALSE(appendBaseUnitNumber(none, QString::fromLatin1(text), u"nF")) << text;
+    }
+    EXPECT_FALSE(appendBaseUnitNumber(none, u"1.5", u"parsec"));
+    EXPECT_TRUE(none.empty());
+}

@@ -30,6 +30,12 @@ expect '^-rw-r--r-- \./usr/share/icons/hicolor/scalable/apps/velor\.svg$'
 for size in 16 22 24 32 48 64 128 256; do
   expect "^-rw-r--r-- \./usr/share/icons/hicolor/${size}x${size}/apps/velor\.png\$"
 done
+for program in velor velor-demo velor-cli; do
+  expect "^-rw-r--r-- \./usr/share/man/man1/$program\.1\.gz\$"
+done
+expect '^-rw-r--r-- \./usr/share/bash-completion/completions/velor-cli$'
+expect '^-rw-r--r-- \./usr/share/doc/velor/copyright$'
+expect '^-rw-r--r-- \./usr/share/doc/velor/changelog\.Debian\.gz$'
 # Nothing else of ours lands in bin/ or beside the system's libraries.
 if grep -E '\./usr/bin/.*\.so|\./usr/lib/[^/]*\.so' "$work/contents"; then
   fail "a library outside lib/velor"

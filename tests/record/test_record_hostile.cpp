@@ -5,6 +5,7 @@
 #include "RecordFileWriter.h"
 #include "RecordTable.h"
 #include "RecordTestRows.h"
+#include "RecordXmlFastPath.h"
 #include "RecordXmlGuard.h"
 
 #include <QBuffer>
@@ -192,6 +193,62 @@ TEST(HostileFiles, EachEndsInItsOutcomeWithBoundedWorkAndMemory) {
         EXPECT_LE(r.stats.peakHeld, 3 * chunk + 8192) << "one chunk and one bounded token";
         EXPECT_LE(r.stats.peakNesting, RecordXmlGuard::maxNesting);
         EXPECT_LE(r.stats.peakAttributes, RecordXmlGuard::maxAttributes);
+    }
+}
+
+// Characters XML does not allow (NUL, U+FFFE, U+FFFF) get the rule of invalid UTF-8 in
+// both readers: the file is read up to the row that holds one, and no further. The fast
+// reader of the program's own form never takes such a file (it gives way), so both
+// readers agree; the first case is the packet that once made them disagree.
+TEST(HostileFiles, CharactersXmlDoesNotAllowEndTheFileAtTheirRowInBothReaders) {
+    const QByteArray good = xmlOf(numberedRows(3));
+    const QByteArray nul(1, '\0');
+    const struct {
+        const char* name;
+        QByteArray from;
+        QByteArray to;
+        int rowsKept;
+    } cases[] = {
+        {"NUL bytes after the number of the first row", R"(aNO="1")",
+         "aNO=\"1" + nul + nul + "\"", 0},
+        {"NUL bytes after the number of the second row", R"(aNO="2")",
+         "aNO=\"2" + nul + nul + "\"", 1},
+        {"a NUL in a text field", R"(aNO="2" aTime="2011-05-23 17:04:09" aMMode="Cs")",
+         "aNO=\"2\" aTime=\"2011-05-23 17:04:09\" aMMode=\"C" + nul + "s\"", 1},
+        {"a NUL in the time stamp", R"(aNO="3" aTime="2011-05-23 17)",
+         "aNO=\"3\" aTime=\"2011-05-23 " + nul + "17", 2},
+        {"U+FFFE in a text field", R"(aNO="2" aTime="2011-05-23 17:04:09" aMMode="Cs")",
+         "aNO=\"2\" aTime=\"2011-05-23 17:04:09\" aMMode=\"C\xEF\xBF\xBE\"", 1},
+        {"U+FFFF in the time stamp", R"(aNO="3" aTime="2011)", "aNO=\"3\" aTime=\"\xEF\xBF\xBF", 2},
+        {"a NUL between two rows", R"("/><ROW RowState="4" aNO="3")",
+         "\"/>" + nul + "<ROW RowState=\"4\" aNO=\"3\"", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = good;
+        ASSERT_TRUE(bytes.contains(c.from));
+        bytes.replace(c.from, c.to);
+        const QStringList kept = numberedRows(3).mid(0, c.rowsKept);
+
+        RecordTable own(QStringConverter::Utf8);
+        own.beginAppendBatch();
+        EXPECT_FALSE(readOwnRecordXml(bytes, &own)) << "the fast reader gives way";
+        own.endAppendBatch();
+
+        RecordTable general(QStringConverter::Utf8);
+        EXPECT_FALSE(readRecordXmlGeneral(bytes, &general, QStringConverter::Utf8));
+        EXPECT_EQ(allRows(general), kept);
+
+        for (const qsizetype size : {qsizetype(1), qsizetype(7), bytes.size()}) {
+            RecordTable table(QStringConverter::Utf8);
+            RecordReadOptions options;
+            options.encoding = QStringConverter::Utf8;
+            options.chunkSize = size;
+            const RecordLoadResult r =
+                readRecordBytes(bytes, RecordFileFormat::Xml, &table, options);
+            EXPECT_EQ(static_cast<int>(r.outcome), static_cast<int>(Outcome::Damaged)) << size;
+            EXPECT_EQ(allRows(table), kept) << "in chunks of " << size;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // The session journal without widgets: rows kept through a SIGKILL of their owner, torn
 // last lines, two owners, a live owner's lock, a folder or disk that cannot be written,
 // and the growing record file the journal is made of.
+#include "BuildSpeed.h"
 #include "FileSizeLimit.h"
 #include "JournalRecovery.h"
 #include "JournalRowText.h"
@@ -15,14 +16,23 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <chrono>
+#include <functional>
+#include <iostream>
 #include <map>
+#include <random>
+#include <thread>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -73,36 +83,90 @@ QStringList journalFiles(const QString& dir) {
     return QDir(dir).entryList({QStringLiteral("session-*")}, QDir::Files, QDir::Name);
 }
 
-// A journal_child process.
+// A child process with its standard output on a pipe: journal_child, or another program.
+// Started with a plain fork and exec, after which the thread sanitizer keeps following
+// this process's locks (it does not after Qt's own way of starting a process).
 class Owner {
 public:
-    explicit Owner(const QStringList& args) {
-        m_process.start(QStringLiteral(VELOR_JOURNAL_CHILD), args);
-        m_process.waitForStarted();
+    explicit Owner(const QStringList& args, const QString& program = QStringLiteral(VELOR_JOURNAL_CHILD)) {
+        int out[2];
+        if (::pipe(out) != 0) {
+            ADD_FAILURE() << "no pipe for the child";
+            return;
+        }
+        std::vector<QByteArray> words{QFile::encodeName(program)};
+        for (const QString& a : args) {
+            words.push_back(QFile::encodeName(a));
+        }
+        std::vector<char*> argv;
+        for (QByteArray& w : words) {
+            argv.push_back(w.data());
+        }
+        argv.push_back(nullptr);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            ::close(out[0]);
+            ::close(out[1]);
+            ::execvp(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        m_out = out[0];
+        if (m_pid < 0) {
+            ADD_FAILURE() << "the child cannot be started";
+        }
     }
-    ~Owner() { kill(); }
+    ~Owner() {
+        kill();
+        if (m_out >= 0) {
+            ::close(m_out);
+        }
+    }
     Owner(const Owner&) = delete;
     Owner& operator=(const Owner&) = delete;
 
     // The next line the child prints, or an empty text.
     QString line(int timeoutMs = 10000) {
-        while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(timeoutMs)) {
+        for (;;) {
+            const qsizetype end = m_pending.indexOf('\n');
+            if (end >= 0) {
+                const QByteArray text = m_pending.left(end);
+                m_pending.remove(0, end + 1);
+                return QString::fromUtf8(text).trimmed();
+            }
+            pollfd ready{m_out, POLLIN, 0};
+            char buffer[4096];
+            if (m_out < 0 || ::poll(&ready, 1, timeoutMs) <= 0) {
                 return {};
             }
+            const ssize_t n = ::read(m_out, buffer, sizeof buffer);
+            if (n <= 0) {
+                return {};
+            }
+            m_pending.append(buffer, n);
         }
-        return QString::fromUtf8(m_process.readLine()).trimmed();
     }
     void kill() {
-        if (m_process.state() != QProcess::NotRunning) {
-            ::kill(static_cast<pid_t>(m_process.processId()), SIGKILL);
-            m_process.waitForFinished();
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            wait();
         }
     }
-    QProcess& process() { return m_process; }
+    // Waits for the child's end; its exit status, or -1 when a signal ended it.
+    int wait() {
+        int status = 0;
+        if (m_pid <= 0 || ::waitpid(m_pid, &status, 0) != m_pid) {
+            return -1;
+        }
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
 
 private:
-    QProcess m_process;
+    pid_t m_pid = -1;
+    int m_out = -1;
+    QByteArray m_pending;
 };
 
 class Journal : public ::testing::Test {
@@ -349,10 +413,10 @@ TEST_F(Journal, DiscardRemovesTheJournalAndAnAdoptedOneGoesOnceItsRowsAreDurable
     RecordJournal journal(options);
     JournalRecovery recovery(dir());
     ASSERT_EQ(recovery.rowCount(), 3);
+    journal.adopt(recovery.takeJournals()); // before their rows, as the window does
     for (int r = 0; r < recovery.rowCount(); ++r) {
         journal.append(recovery.rows().values(r));
     }
-    journal.adopt(recovery.takeJournals());
     ASSERT_TRUE(waitFor([&] {
         return !QFile::exists(ended) && !QFile::exists(ended + QStringLiteral(".lock"));
     }));
@@ -368,4 +432,140 @@ TEST_F(Journal, DiscardRemovesTheJournalAndAnAdoptedOneGoesOnceItsRowsAreDurable
     ASSERT_TRUE(waitFor([&] { return journal.durableRows() == 1; }));
     EXPECT_NE(journal.fileName(), current);
     EXPECT_EQ(journalFiles(dir()).size(), 2); // the journal and its lock
+}
+
+TEST_F(Journal, AFullDiskSaysTheDiskIsFull) {
+    // A small file system of the child's own, filled up before the journal begins: needs
+    // user and mount namespaces.
+    if (Owner({QStringLiteral("-rm"), QStringLiteral("true")}, QStringLiteral("unshare")).wait() !=
+        0) {
+        GTEST_SKIP() << "no user and mount namespaces here";
+    }
+    const QString mount = path("small");
+    ASSERT_TRUE(QDir().mkpath(mount));
+    const QString script = QStringLiteral(
+        "mount -t tmpfs -o size=64k tmpfs \"$1\" && mkdir \"$1/journal\" && "
+        "{ dd if=/dev/zero of=\"$1/fill\" bs=4k 2>/dev/null; true; } && "
+        "exec \"$2\" \"$1/journal\" report 3");
+    Owner child({QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+                 QStringLiteral("sh"), mount, QStringLiteral(VELOR_JOURNAL_CHILD)},
+                QStringLiteral("unshare"));
+    const QString said = child.line(30000);
+    EXPECT_EQ(child.wait(), 0);
+    ASSERT_TRUE(said.startsWith(u"failed ")) << said.toStdString();
+    EXPECT_FALSE(said.contains(u"lock cannot be taken")) << said.toStdString();
+    EXPECT_TRUE(said.contains(u"the disk is full") || said.contains(u"No space left"))
+        << said.toStdString();
+}
+
+// A restore killed at random moments, each time followed by the next start's recovery:
+// whatever the moment, the readings offered are the original ones, each once, in order.
+TEST_F(Journal, ARestoreKilledAtAnyMomentOffersEveryReadingOnce) {
+    // Fewer on a sanitizer build, which runs each restore many times slower.
+    constexpr int rows = 100000 / buildSlowdown;
+    ASSERT_TRUE(QDir().mkpath(dir()));
+    {
+        // The journal of the session that crashed first; its name sorts before any new one.
+        RecordRowWriter writer;
+        ASSERT_TRUE(writer.create(QDir(dir()).filePath(QStringLiteral("session-0.txt"))));
+        ASSERT_TRUE(writer.write(testValues(1, rows)));
+        writer.close();
+    }
+    const QStringList original = testRows(1, rows);
+    const auto offered = [&] {
+        const JournalRecovery recovery(dir());
+        return allRows(recovery.rows());
+    };
+
+    // One restore left to finish shows how long writing a restore takes on this build:
+    // from the moment the ended journals are read to the moment they are gone.
+    QElapsedTimer clock;
+    qint64 restoreMs = 0;
+    {
+        Owner child({dir(), QStringLiteral("restore")});
+        ASSERT_EQ(child.line(120000), QStringLiteral("restoring %1").arg(rows));
+        clock.start();
+        ASSERT_EQ(child.line(120000), QStringLiteral("restored"));
+        restoreMs = clock.elapsed();
+    }
+    ASSERT_EQ(offered(), original);
+
+    const unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<qint64> delay(0, restoreMs * 13 / 10);
+    std::cout << "restore of " << rows << " readings: " << restoreMs << " ms; kills (seed "
+              << seed << "), after the ended journals were read:\n";
+    for (int kill = 0; kill < 12; ++kill) {
+        const qint64 after = delay(random);
+        {
+            Owner child({dir(), QStringLiteral("restore")});
+            ASSERT_TRUE(child.line(120000).startsWith(u"restoring "));
+            std::this_thread::sleep_for(std::chrono::milliseconds(after));
+        } // killed
+        const QStringList files = journalFiles(dir());
+        const QStringList now = offered();
+        std::cout << "  killed after " << after << " ms: " << now.size()
+                  << " readings offered; left: "
+                  << files.filter(QRegularExpression(QStringLiteral("txt$"))).size()
+                  << " journals, " << files.filter(u".adopts").size() << " lists\n";
+        ASSERT_EQ(now.size(), rows) << "killed after " << after << " ms";
+        ASSERT_EQ(now, original) << "killed after " << after << " ms";
+    }
+}
+
+TEST_F(Journal, TheListBesideAJournalOffersEachCopiedReadingOnce) {
+    const auto write = [&](const QString& name, int first, int last) {
+        RecordRowWriter writer;
+        ASSERT_TRUE(writer.create(QDir(dir()).filePath(name)));
+        ASSERT_TRUE(writer.write(testValues(first, last)));
+        writer.close();
+    };
+    const auto list = [&](const QString& name, std::vector<AdoptedSegment> segments) {
+        QString error;
+        ASSERT_TRUE(writeAdoptionList(QDir(dir()).filePath(name), segments, &error))
+            << error.toStdString();
+    };
+    const QString a = QStringLiteral("session-1.txt");
+    const QString b = QStringLiteral("session-2.txt");
+    const QString c = QStringLiteral("session-3.txt");
+    struct Case {
+        const char* what;
+        std::function<void()> lay;
+        int offered; // rows 1 … offered, in order
+    };
+    const Case cases[] = {
+        {"a list, no copy yet", [&] { write(a, 1, 5); write(b, 1, 0); list(b, {{0, 5, a}}); }, 5},
+        {"a partial copy", [&] { write(a, 1, 5); write(b, 1, 3); list(b, {{0, 5, a}}); }, 5},
+        {"a whole copy and new readings",
+         [&] { write(a, 1, 5); write(b, 1, 8); list(b, {{0, 5, a}}); }, 8},
+        {"the ended journal removed, the list not yet",
+         [&] { write(b, 1, 8); list(b, {{0, 5, a}}); }, 8},
+        {"a copy after readings of its own",
+         [&] { write(a, 1, 3); write(b, 4, 5); list(b, {{2, 3, a}}); }, 5},
+        {"a second crash in the middle of the next restore",
+         [&] {
+             write(a, 1, 5);
+             write(b, 1, 7); // a's 5 rows, then 6 and 7
+             list(b, {{0, 5, a}});
+             write(c, 1, 6); // a copy of a (5) and of b's own rows (2), cut short
+             list(c, {{0, 5, a}, {5, 2, b}});
+         },
+         7},
+        {"the next restore done, removed newest first, a still there",
+         [&] {
+             write(a, 1, 5);
+             list(c, {{0, 5, a}, {5, 2, b}});
+             write(c, 1, 7);
+         },
+         7},
+    };
+    for (const Case& k : cases) {
+        QDir(dir()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dir()));
+        k.lay();
+        JournalRecovery recovery(dir());
+        EXPECT_EQ(allRows(recovery.rows()), testRows(1, k.offered)) << k.what;
+        recovery.removeJournals();
+        EXPECT_TRUE(journalFiles(dir()).isEmpty()) << k.what << ": a file is left";
+    }
 }

@@ -8,12 +8,17 @@
 
 #include <QDir>
 #include <QPainter>
+#include <QProcess>
 #include <QImage>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <ostream>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -231,6 +236,28 @@ TEST(ReportCli, MakesTheSameReportFromEveryRecordFileForm) {
     }
 }
 
+// The closing line counts in words that agree with their numbers.
+TEST(ReportCli, SaysHowManyRowsOnHowManyPages) {
+    QTemporaryDir dir;
+    const struct {
+        int rows;
+        const char* says;
+    } cases[] = {{0, "0 rows on 1 page"}, {1, "1 row on 1 page"}, {42, "42 rows on 2 pages"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        RecordTable table;
+        fillReportRows(table, c.rows);
+        const QString input = dir.filePath(QStringLiteral("rows%1.txt").arg(c.rows));
+        ASSERT_TRUE(saveRecordFile(table, input).ok);
+        const QString pdf = input + QStringLiteral(".pdf");
+        const CliRun run = runCli({QStringLiteral("report"), input, QStringLiteral("--pdf"), pdf});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(cliLines(run.err),
+                  QStringList{QStringLiteral("velor-cli: %1 written to %2")
+                                  .arg(QString::fromLatin1(c.says), pdf)});
+    }
+}
+
 TEST(ReportCli, UnreadableInputOrUnwritableOutputFailsWithOneLine) {
     QTemporaryDir dir;
     const QString good = dir.filePath(QStringLiteral("good.txt"));
@@ -241,6 +268,9 @@ TEST(ReportCli, UnreadableInputOrUnwritableOutputFailsWithOneLine) {
     ASSERT_TRUE(writeAll(bad, "NO\tTime\r\nnot a number\tx\r\n"));
     const QString out = dir.filePath(QStringLiteral("out.pdf"));
     ASSERT_TRUE(writeAll(out, "old"));
+    // A FIFO nobody writes to: an open that waits for a writer would never return.
+    const QString fifo = dir.filePath(QStringLiteral("fifo.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
 
     const struct {
         QString input;
@@ -249,6 +279,10 @@ TEST(ReportCli, UnreadableInputOrUnwritableOutputFailsWithOneLine) {
     } cases[] = {
         {dir.filePath(QStringLiteral("absent.xls")), out, "cannot read"},
         {bad, out, "not a readable record file"},
+        {fifo, out, "not a regular file"},
+        {QStringLiteral("/dev/zero"), out, "not a regular file"},
+        {QStringLiteral("/dev/null"), out, "not a regular file"},
+        {dir.path(), out, "not a regular file"},
         {good, dir.filePath(QStringLiteral("no/such/dir/out.pdf")), "cannot write"},
         {good, dir.path(), "cannot write"},
     };
@@ -264,6 +298,39 @@ TEST(ReportCli, UnreadableInputOrUnwritableOutputFailsWithOneLine) {
     }
     EXPECT_EQ(runCli({QStringLiteral("report"), good}).exitCode, 2);
     EXPECT_EQ(runCli({QStringLiteral("report"), QStringLiteral("--pdf")}).exitCode, 2);
+}
+
+// A record file cut short while velor-cli reads it: said so, and nothing is written.
+TEST(ReportCli, AFileThatShrinksWhileItIsReadIsSaidToHaveChanged) {
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("big.txt"));
+    const QByteArray line = "1\t2026-12-12 10:00:00\tCs\t100.5\tnF\tD\t0.029\t\t1KHz\r\n";
+    ASSERT_TRUE(writeAll(input, "NO\tTime\r\n" + line.repeated(1000000)));
+    const QString out = dir.filePath(QStringLiteral("out.pdf"));
+    QProcess cli;
+    cli.start(QStringLiteral(VELOR_CLI), {QStringLiteral("report"), input, QStringLiteral("--pdf"), out});
+    ASSERT_TRUE(cli.waitForStarted());
+    // Cut once the command has the file open, as another program might.
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(cli.processId());
+    const auto hasItOpen = [&] {
+        for (const QFileInfo& fd : QDir(fds).entryInfoList(QDir::Files | QDir::System)) {
+            if (fd.symLinkTarget() == QFileInfo(input).canonicalFilePath()) {
+                return true;
+            }
+        }
+        return false;
+    };
+    while (cli.state() == QProcess::Running && !hasItOpen()) {
+        QThread::msleep(1);
+    }
+    QFile file(input);
+    ASSERT_TRUE(file.resize(file.size() / 2));
+    ASSERT_TRUE(cli.waitForFinished(120000));
+    EXPECT_EQ(cli.exitCode(), 1);
+    const QStringList lines = cliLines(QString::fromUtf8(cli.readAllStandardError()));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains(u"changed while it was read")) << lines[0].toStdString();
+    EXPECT_FALSE(QFile::exists(out));
 }
 
 } // namespace

@@ -1,0 +1,140 @@
+#include "SortOptions.h"
+
+#include "ReadingJson.h"
+#include "ReadingStatistics.h"
+#include "RecordFileReader.h"
+#include "RecordTable.h"
+#include "SortingLot.h"
+
+#include <QFileInfo>
+
+#include <cstdio>
+
+bool isSortOption(const QString& arg) {
+    for (const char* name : sortOptionNames) {
+        if (arg == QLatin1String(name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void takeSortOption(const QString& arg, const QString& value, SortSetupTexts* texts) {
+    if (arg == u"--nominal") {
+        texts->nominal = value;
+    } else if (arg == u"--tolerance") {
+        texts->tolerances = value;
+    } else if (arg == u"--secondary-max") {
+        texts->secondaryMax = value;
+    } else if (arg == u"--secondary-min") {
+        texts->secondaryMin = value;
+    } else if (arg == u"--settle") {
+        texts->settle = value;
+    } else if (arg == u"--band") {
+        texts->band = value;
+    }
+}
+
+const char* sortOptionsHelp() {
+    return "  --nominal VALUE          the nominal with its unit: 100nF, 4.7mH, 220Ohm, 1kOhm\n"
+           "                           (prefixes p n u m k M)\n"
+           "  --tolerance LIST         tolerance bins in percent, tightest first, each\n"
+           "                           symmetric (1) or asymmetric (-20:+80); default 1,2,5\n"
+           "  --secondary-max X        a part whose secondary value (D, ESR, …) is above X\n"
+           "                           goes to AUX\n"
+           "  --secondary-min X        … below X (Q min; with --secondary-max a θ range)\n"
+           "  --settle K               readings that must agree to capture a part (default 3)\n"
+           "  --band B                 … within ±B % of their mean (default 0.5)\n";
+}
+
+int readRecordFileForCli(const QString& fileName, RecordTable* table) {
+    const QFileInfo info(fileName);
+    if (!info.exists()) {
+        std::fprintf(stderr, "velor-cli: cannot read %s: no such file\n", qPrintable(fileName));
+        return 1;
+    }
+    const RecordLoadResult result = readRecordFile(fileName, table);
+    if (result.ok()) {
+        return 0;
+    }
+    QString why;
+    switch (result.outcome) {
+    case RecordLoadResult::Outcome::Damaged:
+        why = QStringLiteral("not a record file, or damaged after row %1").arg(table->rowCount());
+        break;
+    case RecordLoadResult::Outcome::NotRegular:
+        why = QStringLiteral("not a regular file");
+        break;
+    default:
+        why = result.reason.isEmpty() ? QStringLiteral("cannot be read") : result.reason;
+        break;
+    }
+    std::fprintf(stderr, "velor-cli: %s: %s\n", qPrintable(fileName), qPrintable(why));
+    return 1;
+}
+
+void appendStatisticsJson(std::string& out, const ReadingStatistics& stats) {
+    out += "{\"rows\": ";
+    out += std::to_string(stats.rows());
+    out += ", \"groups\": [";
+    bool first = true;
+    for (const ReadingStatistics::Group& g : stats.groups()) {
+        out += first ? "" : ", ";
+        first = false;
+        out += "{\"display\": \"";
+        out += displayName(g.display);
+        out += "\", \"mode\": ";
+        appendJsonString(out, g.mode);
+        out += ", \"unit\": ";
+        appendJsonString(out, g.unit);
+        out += ", \"count\": ";
+        out += std::to_string(g.stats.count());
+        out += ", \"min\": ";
+        appendJsonNumber(out, g.stats.min());
+        out += ", \"max\": ";
+        appendJsonNumber(out, g.stats.max());
+        out += ", \"mean\": ";
+        appendJsonNumber(out, g.stats.mean());
+        out += ", \"stdev\": ";
+        appendJsonNumber(out, g.stats.stdev());
+        out += '}';
+    }
+    out += "]}";
+}
+
+namespace {
+
+void appendOptional(std::string& out, std::optional<double> v) {
+    if (v) {
+        appendJsonNumber(out, *v);
+    } else {
+        out += "null";
+    }
+}
+
+} // namespace
+
+void appendLotStatsJson(std::string& out, const SortingLot& lot) {
+    const RunningStats& v = lot.valueStats();
+    const RunningStats& d = lot.deviationStats();
+    const bool any = v.count() > 0;
+    out += "{\"count\": ";
+    out += std::to_string(v.count());
+    out += ", \"min\": ";
+    appendOptional(out, any ? std::optional<double>(v.min()) : std::nullopt);
+    out += ", \"max\": ";
+    appendOptional(out, any ? std::optional<double>(v.max()) : std::nullopt);
+    out += ", \"mean\": ";
+    appendOptional(out, any ? std::optional<double>(v.mean()) : std::nullopt);
+    out += ", \"stdev\": ";
+    appendOptional(out, any ? std::optional<double>(v.stdev()) : std::nullopt);
+    out += ", \"mean_deviation\": ";
+    appendOptional(out, any ? std::optional<double>(d.mean()) : std::nullopt);
+    out += ", \"stdev_deviation\": ";
+    appendOptional(out, any ? std::optional<double>(d.stdev()) : std::nullopt);
+    out += ", \"cp\": ";
+    appendOptional(out, lot.cp());
+    out += ", \"cpk\": ";
+    appendOptional(out, lot.cpk());
+    out += '}';
+}
