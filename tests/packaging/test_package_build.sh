@@ -34,15 +34,21 @@ fi
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
 
-# Hardened ELF files without the compilers' notes.
+# Hardened ELF files without the compilers' notes. readelf's output is read from a file:
+# under pipefail, a "grep -q" that stops at the first match would fail the pipe (SIGPIPE).
 for f in "$root"/usr/lib/velor/*; do
   name=$(basename "$f")
-  readelf -S "$f" | grep -q ' \.comment' && fail "$name has a .comment section"
-  readelf -d "$f" | grep -qE 'BIND_NOW|FLAGS.*NOW' || fail "$name is not bound now"
-  readelf -l "$f" | grep -q GNU_RELRO || fail "$name has no RELRO segment"
-  readelf -s --wide "$f" | grep -q '__stack_chk_fail' || fail "$name has no stack protector"
+  readelf -S "$f" >"$work/sections.txt"
+  readelf -d "$f" >"$work/dynamic.txt"
+  readelf -l "$f" >"$work/segments.txt"
+  readelf -s --wide "$f" >"$work/symbols.txt"
+  grep -q ' \.comment' "$work/sections.txt" && fail "$name has a .comment section"
+  grep -qE 'BIND_NOW|FLAGS.*NOW' "$work/dynamic.txt" || fail "$name is not bound now"
+  grep -q GNU_RELRO "$work/segments.txt" || fail "$name has no RELRO segment"
+  grep -q '__stack_chk_fail' "$work/symbols.txt" || fail "$name has no stack protector"
 done
-readelf -s --wide "$root/usr/lib/velor/velor-cli" | grep -qE '__[a-z]+_chk@' ||
+readelf -s --wide "$root/usr/lib/velor/velor-cli" >"$work/symbols.txt"
+grep -qE '__[a-z]+_chk@' "$work/symbols.txt" ||
   fail "velor-cli uses no fortified functions"
 
 # The man pages: present, rendered by man without a warning, and saying what --help says.
@@ -65,7 +71,8 @@ copyright="$root/usr/share/doc/velor/copyright"
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright" ||
   fail "copyright is not machine-readable"
 grep -q '^License: GPL-3+$' "$copyright" || fail "copyright does not name GPL-3+"
-zcat "$root/usr/share/doc/velor/changelog.Debian.gz" | head -1 | grep -q '^velor (1.00-1)' ||
+zcat "$root/usr/share/doc/velor/changelog.Debian.gz" >"$work/changelog.txt"
+head -1 "$work/changelog.txt" | grep -q '^velor (1.00-1)' ||
   fail "changelog.Debian.gz does not start with this version"
 [ -f "$root/usr/share/bash-completion/completions/velor-cli" ] || fail "no bash completion"
 
