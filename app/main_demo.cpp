@@ -35,14 +35,14 @@ int main(int argc, char* argv[]) {
     MainWindowOptions options;
     options.bridgeLibraryName = QStringLiteral("libslabhidtouart-sim.so");
     if (!parts.isEmpty()) {
-        const QByteArray spec = parts.toUtf8();
-        if (!hidtouart::parsePartsSpec(spec.toStdString())) {
+        const QByteArray plan = parts.toUtf8();
+        if (!hidtouart::parsePartsPlan(plan.toStdString())) {
             std::fprintf(stderr, "velor-demo: --parts needs NOMINAL:TOLERANCE%%, such as "
                                  "100nF:5%%\n");
             return 2;
         }
         // The simulated bridge library reads it when it plugs in its bridge.
-        qputenv("VELOR_SIM_SOURCE", "parts:" + spec);
+        qputenv("VELOR_SIM_SOURCE", "parts:" + plan);
     }
     // The demo keeps settings of its own: its devices are not the machine's.
     options.settingsFile = SettingsStore::defaultFileName(QStringLiteral("velor-demo"));

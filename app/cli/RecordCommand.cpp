@@ -172,13 +172,13 @@ int runRecordCommand(const QStringList& args) {
         settings.output = rows.output;
     }
     if (line.isSet(QStringLiteral("parts"))) {
-        const QString spec = line.value(QStringLiteral("parts"));
-        if (!hidtouart::parsePartsSpec(spec.toStdString())) {
+        const QString plan = line.value(QStringLiteral("parts"));
+        if (!hidtouart::parsePartsPlan(plan.toStdString())) {
             return line.usageError(
                 QStringLiteral("--parts needs NOMINAL:TOLERANCE%, such as 100nF:5%"));
         }
         // The simulated bridge library reads it when it plugs in its bridge.
-        qputenv("VELOR_SIM_SOURCE", "parts:" + spec.toUtf8());
+        qputenv("VELOR_SIM_SOURCE", "parts:" + plan.toUtf8());
         settings.library = QStringLiteral("libslabhidtouart-sim.so");
     }
     // Publishing to an MQTT broker (--mqtt…): a sink fed every recorded row.

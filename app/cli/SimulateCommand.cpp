@@ -123,7 +123,7 @@ int runSimulateCommand(const QStringList& args) {
     std::int64_t seconds = 0;
     std::uint32_t seed = 1;
     bool seedGiven = false;
-    std::optional<hidtouart::PartsSpec> parts;
+    std::optional<hidtouart::PartsPlan> parts;
     if (options.isSet(QStringLiteral("seconds"))) {
         const std::optional<qint64> v =
             CommandLine::wholeNumber(options.value(QStringLiteral("seconds")), 1, maxSeconds);
@@ -143,7 +143,7 @@ int runSimulateCommand(const QStringList& args) {
         seedGiven = true;
     }
     if (options.isSet(QStringLiteral("parts"))) {
-        parts = hidtouart::parsePartsSpec(options.value(QStringLiteral("parts")).toStdString());
+        parts = hidtouart::parsePartsPlan(options.value(QStringLiteral("parts")).toStdString());
         if (!parts) {
             return options.usageError(
                 QStringLiteral("--parts needs NOMINAL:TOLERANCE%, such as 100nF:5%"));

@@ -45,13 +45,13 @@ int prefixExponent(char c) {
 }
 
 // "100nF" -> 1e-7, 'C'.
-bool parseNominal(std::string_view text, PartsSpec* spec) {
+bool parseNominal(std::string_view text, PartsPlan* plan) {
     if (text.size() >= 3 && (text.substr(text.size() - 3) == "Ohm" ||
                              text.substr(text.size() - 3) == "ohm")) {
-        spec->quantity = 'R';
+        plan->quantity = 'R';
         text.remove_suffix(3);
     } else if (!text.empty() && (text.back() == 'F' || text.back() == 'H')) {
-        spec->quantity = text.back() == 'F' ? 'C' : 'L';
+        plan->quantity = text.back() == 'F' ? 'C' : 'L';
         text.remove_suffix(1);
     } else {
         return false;
@@ -66,14 +66,14 @@ bool parseNominal(std::string_view text, PartsSpec* spec) {
     if (!v || *v <= 0 || text.find_first_of("eE") != std::string_view::npos) {
         return false;
     }
-    spec->nominal = *v;
+    plan->nominal = *v;
     return true;
 }
 
 } // namespace
 
-std::optional<PartsSpec> parsePartsSpec(const std::string& text) {
-    PartsSpec spec;
+std::optional<PartsPlan> parsePartsPlan(const std::string& text) {
+    PartsPlan plan;
     std::string_view rest(text);
     std::vector<std::string_view> pieces;
     while (true) {
@@ -84,7 +84,7 @@ std::optional<PartsSpec> parsePartsSpec(const std::string& text) {
         }
         rest.remove_prefix(colon + 1);
     }
-    if (pieces.size() < 2 || !parseNominal(pieces[0], &spec)) {
+    if (pieces.size() < 2 || !parseNominal(pieces[0], &plan)) {
         return std::nullopt;
     }
     std::string_view tolerance = pieces[1];
@@ -95,7 +95,7 @@ std::optional<PartsSpec> parsePartsSpec(const std::string& text) {
     if (!t || *t <= 0 || *t > 50) {
         return std::nullopt;
     }
-    spec.tolerance = *t;
+    plan.tolerance = *t;
     for (std::size_t i = 2; i < pieces.size(); ++i) {
         const std::string_view p = pieces[i];
         std::uint64_t v = 0;
@@ -104,37 +104,37 @@ std::optional<PartsSpec> parsePartsSpec(const std::string& text) {
             return ec == std::errc() && end == digits.data() + digits.size();
         };
         if (p.substr(0, 5) == "seed=" && parse(p.substr(5)) && v <= 0xFFFFFFFFu) {
-            spec.seed = static_cast<std::uint32_t>(v);
+            plan.seed = static_cast<std::uint32_t>(v);
         } else if (p.substr(0, 7) == "period=" && parse(p.substr(7)) && v >= 20 && v <= 10000) {
-            spec.periodUs = v * 1000;
+            plan.periodUs = v * 1000;
         } else {
             return std::nullopt;
         }
     }
-    return spec;
+    return plan;
 }
 
-PartsModel::PartsModel(const PartsSpec& spec) : m_spec(spec), m_hash(spec.seed) {
+PartsModel::PartsModel(const PartsPlan& plan) : m_spec(plan), m_hash(plan.seed) {
     const DisplayUnit* units = capacitanceUnits;
     std::size_t count = std::size(capacitanceUnits);
-    if (spec.quantity == 'L') {
+    if (plan.quantity == 'L') {
         units = inductanceUnits;
         count = std::size(inductanceUnits);
-    } else if (spec.quantity == 'R') {
+    } else if (plan.quantity == 'R') {
         units = resistanceUnits;
         count = std::size(resistanceUnits);
     }
     DisplayUnit chosen = units[0];
     for (std::size_t i = 0; i < count; ++i) {
-        if (spec.nominal >= std::pow(10.0, units[i].exponent) * (1 - 1e-12)) {
+        if (plan.nominal >= std::pow(10.0, units[i].exponent) * (1 - 1e-12)) {
             chosen = units[i];
         }
     }
     m_unit = chosen.code;
     m_exponent = chosen.exponent;
     // As many decimals as keep the widest part below the display's 20000 counts.
-    const double mantissa = spec.nominal / std::pow(10.0, m_exponent);
-    const double widest = mantissa * (1 + 3 * spec.tolerance / 100);
+    const double mantissa = plan.nominal / std::pow(10.0, m_exponent);
+    const double widest = mantissa * (1 + 3 * plan.tolerance / 100);
     m_point = 0;
     for (int p = 4; p >= 0; --p) {
         if (widest * std::pow(10.0, p) < 20000) {
@@ -221,12 +221,12 @@ MeterDisplay PartsModel::display(std::uint64_t frameIndex) const {
     return d;
 }
 
-PartsSource::PartsSource(const PartsSpec& spec, std::uint64_t originUs)
-    : m_model(spec), m_originUs(originUs) {}
+PartsSource::PartsSource(const PartsPlan& plan, std::uint64_t originUs)
+    : m_model(plan), m_originUs(originUs) {}
 
 std::uint64_t PartsSource::frameStartUs(std::uint64_t index) const {
     // A few percent of jitter, as the meter's own timing has.
-    const std::uint64_t period = m_model.spec().periodUs;
+    const std::uint64_t period = m_model.plan().periodUs;
     return m_originUs + index * period + m_model.part(index).count % (period / 20 + 1);
 }
 

@@ -14,7 +14,7 @@ namespace hidtouart {
 // readings, then a steady value with the meter's noise of one count (6 frames). Now and
 // then a part's secondary value is poor (D or θ too high, Q too low), and now and then a
 // part never settles (its readings wander by about 2 %).
-struct PartsSpec {
+struct PartsPlan {
     double nominal = 100e-9; // in F, H or Ohm
     char quantity = 'C';     // 'C', 'L' or 'R'
     double tolerance = 5;    // percent: the spread of the parts (σ = tolerance / 2)
@@ -24,8 +24,8 @@ struct PartsSpec {
 
 // "100nF:5%", "4.7mH:1%", "220Ohm:2%", "1kOhm:5%", optionally followed by ":seed=N" and
 // ":period=MS" (milliseconds between frames, 20 to 10000). Nothing for a text that is not
-// such a spec.
-std::optional<PartsSpec> parsePartsSpec(const std::string& text);
+// such a plan.
+std::optional<PartsPlan> parsePartsPlan(const std::string& text);
 
 // One simulated part: what the steady display shows.
 struct SimulatedPart {
@@ -41,11 +41,11 @@ class PartsModel {
 public:
     static constexpr int framesPerPart = 10;
 
-    explicit PartsModel(const PartsSpec& spec);
+    explicit PartsModel(const PartsPlan& plan);
 
     SimulatedPart part(std::uint64_t index) const;
     MeterDisplay display(std::uint64_t frameIndex) const;
-    const PartsSpec& spec() const { return m_spec; }
+    const PartsPlan& plan() const { return m_spec; }
     // The display's unit code and decimal point for the nominal.
     std::uint8_t unitCode() const { return m_unit; }
     std::uint8_t point() const { return m_point; }
@@ -55,7 +55,7 @@ public:
 private:
     double uniform(std::uint64_t index, std::uint64_t salt) const;
 
-    PartsSpec m_spec;
+    PartsPlan m_spec;
     MeterModel m_hash;
     std::uint8_t m_unit = 0;
     std::uint8_t m_point = 0;
@@ -66,7 +66,7 @@ private:
 // The parts session on the line, a frame every periodUs.
 class PartsSource : public LineSource {
 public:
-    PartsSource(const PartsSpec& spec, std::uint64_t originUs);
+    PartsSource(const PartsPlan& plan, std::uint64_t originUs);
 
     std::optional<std::uint64_t> nextStartUs() const override;
     LineBurst takeBurst() override;

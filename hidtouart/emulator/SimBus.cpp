@@ -57,8 +57,8 @@ std::unique_ptr<LineSource> SimBus::makeSource(const std::string& source, std::u
         return std::make_unique<SilentSource>();
     }
     if (source.rfind("parts:", 0) == 0) {
-        const std::optional<PartsSpec> spec = parsePartsSpec(source.substr(6));
-        return spec ? std::make_unique<PartsSource>(*spec, now) : nullptr;
+        const std::optional<PartsPlan> plan = parsePartsPlan(source.substr(6));
+        return plan ? std::make_unique<PartsSource>(*plan, now) : nullptr;
     }
     return CaptureSource::fromFile(source, now);
 }

@@ -39,7 +39,7 @@ public:
     // Pulls every bridge; then one bridge "SIM0001" and the real clock again.
     void reset();
     // Replaces a bridge's line source: "default" (the meter scenario), "none"
-    // (a silent meter), "parts:SPEC" (a sorting session, see parsePartsSpec) or the path
+    // (a silent meter), "parts:PLAN" (a sorting session, see parsePartsPlan) or the path
     // of a raw capture file. False if either is unknown.
     bool setSource(const std::string& serial, const std::string& source);
 

@@ -241,13 +241,13 @@ TEST_F(CliFiles, BadOptionsGiveOneClearLineAndStatusTwo) {
 // The simulated bridge plays parts around 100 nF; each part that velor-cli record
 // captures is binned as its simulated value says.
 TEST(CliLiveSorting, RecordSortsEveryCapturedPartAsItsSimulatedValueSays) {
-    const std::string spec = "100nF:5%:seed=3:period=40";
-    const CliRun r = cli({"record", "--parts", QString::fromStdString(spec), "--frames", "320",
+    const std::string plan = "100nF:5%:seed=3:period=40";
+    const CliRun r = cli({"record", "--parts", QString::fromStdString(plan), "--frames", "320",
                        "--nominal", "100nF", "--tolerance", "1,2,5", "--secondary-max", "0.05",
                        "--decimal-separator", "."},
                       QProcessEnvironment::systemEnvironment(), 120000);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const hidtouart::PartsModel model(*hidtouart::parsePartsSpec(spec));
+    const hidtouart::PartsModel model(*hidtouart::parsePartsPlan(plan));
     SortSetupTexts texts;
     texts.nominal = "100nF";
     texts.tolerances = "1,2,5";
@@ -316,11 +316,11 @@ TEST(CliLiveSorting, RecordSortsEveryCapturedPartAsItsSimulatedValueSays) {
     EXPECT_EQ(reported.size(), 5u);
 }
 
-// The parts simulator's spec, and parts that show their nominal on the display as the
+// The parts simulator's plan, and parts that show their nominal on the display as the
 // meter would (OPEN, settling readings, a steady value).
-TEST(PartsSimulator, SpecsAndTheDisplayOfAPart) {
+TEST(PartsSimulator, PlansAndTheDisplayOfAPart) {
     struct Case {
-        const char* spec;
+        const char* plan;
         bool ok;
         double nominal;
         char quantity;
@@ -333,15 +333,15 @@ TEST(PartsSimulator, SpecsAndTheDisplayOfAPart) {
         {"100nF:5%:period=5", false, 0, 0}, {"100nF:5%:colour=red", false, 0, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec);
-        const auto spec = hidtouart::parsePartsSpec(c.spec);
-        ASSERT_EQ(spec.has_value(), c.ok);
+        SCOPED_TRACE(c.plan);
+        const auto plan = hidtouart::parsePartsPlan(c.plan);
+        ASSERT_EQ(plan.has_value(), c.ok);
         if (c.ok) {
-            EXPECT_DOUBLE_EQ(spec->nominal, c.nominal);
-            EXPECT_EQ(spec->quantity, c.quantity);
+            EXPECT_DOUBLE_EQ(plan->nominal, c.nominal);
+            EXPECT_EQ(plan->quantity, c.quantity);
         }
     }
-    const hidtouart::PartsModel model(*hidtouart::parsePartsSpec("100nF:5%"));
+    const hidtouart::PartsModel model(*hidtouart::parsePartsPlan("100nF:5%"));
     EXPECT_EQ(model.unitCode(), 10); // nF
     EXPECT_EQ(model.point(), 2);     // 100.00
     for (std::uint64_t part = 0; part < 20; ++part) {
