@@ -4,10 +4,10 @@
 #include <charconv>
 #include <cstdlib>
 
-QString formatValueText(int count, int point, QChar decimalSeparator, bool primaryDisplay,
-                        const QString& previous) {
+void formatValueTextInPlace(int count, int point, QChar decimalSeparator, bool primaryDisplay,
+                            QString* text) {
     if (point < 0 || point > 4) {
-        return previous;
+        return;
     }
     // The count in at least point+1 digits, a sign before them, as "%.*d" writes it;
     // by hand, as it runs for both displays on every frame.
@@ -26,20 +26,32 @@ QString formatValueText(int count, int point, QChar decimalSeparator, bool prima
         digits[digits.size() - 1 - n++] = '-';
     }
     const char* d = digits.data() + digits.size() - n;
-    if (point == 0) {
-        return QString::fromLatin1(d, n);
-    }
     // The primary display drops the leading 0 of a 6-character text: "0.2345" is ".2345".
     const int skip = primaryDisplay && point == 4 && n == 5 && d[0] == '0' ? 1 : 0;
-    QString text(n + 1 - skip, Qt::Uninitialized);
-    QChar* out = text.data();
+    const qsizetype size = point == 0 ? n : n + 1 - skip;
+    // The text's own storage when no one else holds it (a row of the record table may).
+    if (text->isDetached() && text->capacity() >= size) {
+        text->resize(size);
+    } else {
+        *text = QString(size, Qt::Uninitialized);
+    }
+    QChar* out = text->data();
     for (int i = skip; i < n - point; ++i) {
         *out++ = QLatin1Char(d[i]);
+    }
+    if (point == 0) {
+        return;
     }
     *out++ = decimalSeparator;
     for (int i = n - point; i < n; ++i) {
         *out++ = QLatin1Char(d[i]);
     }
+}
+
+QString formatValueText(int count, int point, QChar decimalSeparator, bool primaryDisplay,
+                        const QString& previous) {
+    QString text = previous;
+    formatValueTextInPlace(count, point, decimalSeparator, primaryDisplay, &text);
     return text;
 }
 
@@ -50,6 +62,11 @@ QString limitSecondaryText(const QString& text) {
 int fullScaleFor(int primaryPoint) {
     static constexpr std::array<int, 5> scales = {20000, 2000, 200, 20, 2};
     return primaryPoint >= 0 && primaryPoint < 5 ? scales[primaryPoint] : 0;
+}
+
+double countValue(int count, int point) {
+    static constexpr double powers[] = {1, 10, 100, 1000, 10000};
+    return count / powers[point];
 }
 
 bool parseValueText(const QString& text, QChar decimalSeparator, double* value) {
