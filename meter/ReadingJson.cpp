@@ -295,42 +295,41 @@ char* writeShortestDecimal(char* out, bool negative, const char* digits, int n, 
     const int absX = x < 0 ? -x : x;
     const int sciLength = n + (n > 1 ? 1 : 0) + 2 + (absX >= 100 ? 3 : 2);
     const int fixedLength = x >= 0 ? (n > x + 1 ? n + 1 : x + 1) : 1 + point * -1 + 1 + n;
-    // Byte loops: a handful of bytes, where a call of memcpy would cost more.
-    const auto copy = [](char* to, const char* from, int count) {
-        for (int i = 0; i < count; ++i) {
-            to[i] = from[i];
-        }
-        return to + count;
-    };
-    const auto zeros = [](char* to, int count) {
-        for (int i = 0; i < count; ++i) {
-            to[i] = '0';
-        }
-        return to + count;
-    };
+    // Copies and fills of a fixed size, which the compiler does inline: a call of memcpy
+    // costs more than the handful of bytes. digits holds 32 bytes; the room allows for
+    // what is written past the end.
     if (fixedLength <= sciLength) {
         if (x < 0) {
             *out++ = '0';
             *out++ = '.';
-            out = zeros(out, -point);
-            return copy(out, digits, n);
+            std::memset(out, '0', 24);
+            out += -point;
+            std::memcpy(out, digits, 16);
+            return out + n;
         }
+        std::memcpy(out, digits, 16);
         if (n > x + 1) {
-            out = copy(out, digits, x + 1);
-            *out++ = '.';
-            return copy(out, digits + x + 1, n - x - 1);
+            out[x + 1] = '.';
+            std::memcpy(out + x + 2, digits + x + 1, 16);
+            return out + n + 1;
         }
-        out = copy(out, digits, n);
-        return zeros(out, x + 1 - n);
+        std::memset(out + n, '0', 24);
+        return out + x + 1;
     }
     *out++ = digits[0];
     if (n > 1) {
         *out++ = '.';
-        out = copy(out, digits + 1, n - 1);
+        std::memcpy(out, digits + 1, 16);
+        out += n - 1;
     }
     *out++ = 'e';
     *out++ = x < 0 ? '-' : '+';
-    return writeDigits(out, absX, 2);
+    if (absX >= 100) {
+        *out++ = static_cast<char>('0' + absX / 100);
+    }
+    *out++ = static_cast<char>('0' + absX / 10 % 10);
+    *out++ = static_cast<char>('0' + absX % 10);
+    return out;
 }
 
 } // namespace
@@ -342,33 +341,53 @@ char* writeBaseNumber(char* out, QStringView valueText, int exponent) {
     // The text is a number when it reads "[+-]digits[.,digits]" (readRecordValue's
     // rule). Its significant digits and the position of the decimal point, moved by the
     // unit's power of ten.
-    char digits[16];
+    char digits[32] = {};
     int n = 0;
     int point = 0; // digits before the separator, leading zeros not counted
     bool anyDigit = false;
-    bool seenSeparator = false;
-    bool negative = false;
-    bool exact = true;
+    bool exact = true; // false past 15 digits, more than a double holds: the long way below
     const QChar* t = valueText.data();
-    for (qsizetype i = 0; i < valueText.size(); ++i) {
-        const char16_t u = t[i].unicode();
-        if (u >= u'0' && u <= u'9') {
-            anyDigit = true;
-            if (n == 0 && u == u'0') {
-                point -= seenSeparator ? 1 : 0; // a leading zero after the separator
-            } else if (n == 15) {
-                exact = false; // more than a double holds exactly: the long way below
-            } else {
-                digits[n++] = static_cast<char>(u);
-                point += seenSeparator ? 0 : 1;
-            }
-        } else if ((u == u'.' || u == u',') && !seenSeparator) {
-            seenSeparator = true;
-        } else if (i == 0 && (u == u'-' || u == u'+')) {
-            negative = u == u'-';
-        } else {
-            return nullptr;
+    const qsizetype size = valueText.size();
+    qsizetype i = 0;
+    const bool negative = t[0] == u'-';
+    if (negative || t[0] == u'+') {
+        ++i;
+    }
+    for (; i < size && t[i] == u'0'; ++i) {
+        anyDigit = true; // leading zeros
+    }
+    for (; i < size; ++i) {
+        const unsigned d = t[i].unicode() - 0x30U;
+        if (d > 9) {
+            break;
         }
+        anyDigit = true;
+        exact = exact && n < 15;
+        if (exact) {
+            digits[n++] = static_cast<char>('0' + d);
+            ++point;
+        }
+    }
+    if (i < size && (t[i] == u'.' || t[i] == u',')) {
+        ++i;
+        for (; n == 0 && i < size && t[i] == u'0'; ++i) {
+            anyDigit = true;
+            --point; // a leading zero after the separator
+        }
+        for (; i < size; ++i) {
+            const unsigned d = t[i].unicode() - 0x30U;
+            if (d > 9) {
+                break;
+            }
+            anyDigit = true;
+            exact = exact && n < 15;
+            if (exact) {
+                digits[n++] = static_cast<char>('0' + d);
+            }
+        }
+    }
+    if (i < size) {
+        return nullptr;
     }
     if (!anyDigit) {
         return nullptr;
@@ -413,7 +432,7 @@ void appendReadingJson(std::string& out, const ReadingJsonInput& reading) {
                              jsonStringRoom(row.aFreq.size());
     appendWritten(out, room, [&](char* p) {
         p = writeLiteral(p, "{\"seq\":");
-        p = writeDigits(p, reading.seq < 0 ? 0 : reading.seq, 1);
+        p = std::to_chars(p, p + 24, reading.seq < 0 ? 0 : reading.seq).ptr;
         if (!reading.session.isEmpty()) {
             p = writeLiteral(p, ",\"session\":");
             p = writeJsonString(p, reading.session);
