@@ -66,7 +66,9 @@ void MeterDecoder::run(const FramePayload& payload) {
     if (!m_repeat && m_reading.primaryText == m_lastRecordedText) {
         return;
     }
-    m_lastRecordedText = m_reading.primaryText;
+    // A copy of the characters, not a share of the text: the decoder forms the next
+    // frame's text in that text's own storage, which it can only while no one else holds it.
+    m_lastRecordedText.setUnicode(m_reading.primaryText.constData(), m_reading.primaryText.size());
     ++m_framesRecorded;
     hooks.appendRecord(m_reading);
 }

@@ -204,6 +204,16 @@ char* writeUtf8(char* out, QStringView text) {
 
 namespace {
 
+// The ASCII characters a JSON string holds as they are: all but the controls, the quote
+// and the backslash.
+constexpr std::array<bool, 128> jsonPlain = [] {
+    std::array<bool, 128> plain{};
+    for (std::size_t c = 0; c < plain.size(); ++c) {
+        plain[c] = c >= 0x20 && c != '"' && c != '\\';
+    }
+    return plain;
+}();
+
 // writeJsonString with each decimalSeparator written as ".".
 char* writeJsonText(char* out, QStringView text, char16_t decimalSeparator) {
     static constexpr char hex[] = "0123456789abcdef";
@@ -215,11 +225,12 @@ char* writeJsonText(char* out, QStringView text, char16_t decimalSeparator) {
     for (; i < n; ++i) {
         char16_t c = t[i].unicode();
         c = c == decimalSeparator ? u'.' : c;
-        if (c >= 0x80 || c < 0x20 || c == u'"' || c == u'\\') {
+        if (c >= 0x80 || !jsonPlain[c]) {
             break;
         }
-        *out++ = static_cast<char>(c);
+        out[i] = static_cast<char>(c);
     }
+    out += i;
     if (i < n) {
         // The rest in UTF-8, quotes, backslashes and controls escaped.
         QString copy;

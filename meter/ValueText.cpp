@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 
 void formatValueTextInPlace(int count, int point, QChar decimalSeparator, bool primaryDisplay,
@@ -11,9 +12,10 @@ void formatValueTextInPlace(int count, int point, QChar decimalSeparator, bool p
     }
     // The count in at least point+1 digits, a sign before them, as "%.*d" writes it;
     // by hand and straight into the text, as it runs for both displays on every frame.
-    auto magnitude = static_cast<unsigned long long>(std::llabs(static_cast<long long>(count)));
+    std::uint32_t magnitude = count < 0 ? 0U - static_cast<std::uint32_t>(count)
+                                        : static_cast<std::uint32_t>(count);
     int digits = 1;
-    for (unsigned long long v = magnitude; v >= 10; v /= 10) {
+    for (std::uint32_t v = magnitude; v >= 10; v /= 10) {
         ++digits;
     }
     const int width = digits > point ? digits : point + 1;
