@@ -66,7 +66,9 @@ private:
     RecordTable* m_table;
 };
 
-// The 8-bit text of a piece of a text file.
+// The 8-bit text of a piece of a text file. Bytes that are no character in the encoding
+// become U+FFFD; so do U+FFFE and U+FFFF, which no XML file can hold: a row read from
+// text must survive being saved as an XML packet and opened again.
 class PieceDecoder {
 public:
     explicit PieceDecoder(QStringConverter::Encoding encoding) : m_encoding(encoding) {}
@@ -76,6 +78,11 @@ public:
             if (static_cast<unsigned char>(c) >= 128) {
                 QStringDecoder decoder(m_encoding);
                 *text = decoder(piece);
+                for (QChar& ch : *text) {
+                    if (ch.unicode() >= 0xFFFE) {
+                        ch = QChar::ReplacementCharacter;
+                    }
+                }
                 return true;
             }
         }
