@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <iterator>
 
 namespace {
 
@@ -43,37 +44,81 @@ std::optional<double> readChars(const char* buf, int len) {
     return v;
 }
 
-// The base unit and power of ten of a record unit text; null for a unit the meter never
-// sends. Compared without building a string: every row of a recording asks twice.
-const QString* findScale(QStringView unit, int* exponent) {
-    struct Entry {
-        QStringView text;
-        int unit; // index into units
-        int exponent;
-    };
-    static const QString units[] = {QString(),         QStringLiteral("Ohm"), QStringLiteral("H"),
-                                    QStringLiteral("F"), QStringLiteral("%"),  QStringLiteral("deg")};
-    static constexpr Entry entries[] = {
-        {u"", 0, 0},      {u"Ohm", 1, 0},  {u"KOhm", 1, 3},  {u"MOhm", 1, 6}, {u"uH", 2, -6},
-        {u"mH", 2, -3},   {u"H", 2, 0},    {u"kH", 2, 3},    {u"pF", 3, -12}, {u"nF", 3, -9},
-        {u"uF", 3, -6},   {u"mF", 3, -3},  {u"%", 4, 0},     {u"Deg", 5, 0},
-    };
-    const qsizetype n = unit.size();
-    const QChar* u = unit.data();
-    for (const Entry& e : entries) {
-        if (n != e.text.size()) {
-            continue;
+// The record unit texts of the meter, each as its up to four ASCII characters packed into
+// a number, with its base unit and power of ten. Every row of a recording asks twice, so a
+// unit is matched by comparing numbers, without building a string.
+struct ScaleEntry {
+    std::uint32_t key;
+    int unit; // index into baseUnitNames
+    int exponent;
+};
+
+constexpr const char* baseUnitNames[] = {"", "Ohm", "H", "F", "%", "deg"};
+
+constexpr std::uint32_t unitKey(const char* text) {
+    std::uint32_t key = 0;
+    for (int i = 0; text[i] != 0; ++i) {
+        key |= static_cast<std::uint32_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+    }
+    return key;
+}
+
+constexpr ScaleEntry scaleEntries[] = {
+    {unitKey(""), 0, 0},     {unitKey("Ohm"), 1, 0}, {unitKey("KOhm"), 1, 3},
+    {unitKey("MOhm"), 1, 6}, {unitKey("uH"), 2, -6}, {unitKey("mH"), 2, -3},
+    {unitKey("H"), 2, 0},    {unitKey("kH"), 2, 3},  {unitKey("pF"), 3, -12},
+    {unitKey("nF"), 3, -9},  {unitKey("uF"), 3, -6}, {unitKey("mF"), 3, -3},
+    {unitKey("%"), 4, 0},    {unitKey("Deg"), 5, 0},
+};
+
+// A table by key modulo the smallest number that sets the keys apart: a unit is found
+// with one look, not by trying each.
+constexpr std::uint32_t scaleModulus = [] {
+    for (std::uint32_t m = 1;; ++m) {
+        std::uint64_t seen = 0;
+        bool apart = m <= 64;
+        for (const ScaleEntry& e : scaleEntries) {
+            const std::uint64_t bit = std::uint64_t(1) << (e.key % m % 64);
+            apart = apart && (seen & bit) == 0;
+            seen |= bit;
         }
-        qsizetype i = 0;
-        while (i < n && u[i] == e.text[i]) {
-            ++i;
-        }
-        if (i == n) {
-            *exponent = e.exponent;
-            return &units[e.unit];
+        if (apart) {
+            return m;
         }
     }
-    return nullptr;
+}();
+
+constexpr std::array<int, scaleModulus> scaleSlots = [] {
+    std::array<int, scaleModulus> table{};
+    for (int& slot : table) {
+        slot = -1;
+    }
+    for (std::size_t i = 0; i < std::size(scaleEntries); ++i) {
+        table[scaleEntries[i].key % scaleModulus] = static_cast<int>(i);
+    }
+    return table;
+}();
+
+// The index into baseUnitNames of a record unit text, -1 for a unit the meter never sends.
+int findScale(QStringView unit, int* exponent) {
+    const qsizetype n = unit.size();
+    if (n > 4) {
+        return -1;
+    }
+    std::uint32_t key = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = unit[i].unicode();
+        if (c == 0 || c >= 0x80) {
+            return -1;
+        }
+        key |= static_cast<std::uint32_t>(c) << (8 * i);
+    }
+    const int slot = scaleSlots[key % scaleModulus];
+    if (slot < 0 || scaleEntries[slot].key != key) {
+        return -1;
+    }
+    *exponent = scaleEntries[slot].exponent;
+    return scaleEntries[slot].unit;
 }
 
 // The value text times ten to the exponent, as the double nearest to that decimal. Up to
@@ -133,12 +178,19 @@ std::optional<double> decimalValue(QStringView text, int exponent) {
 } // namespace
 
 std::optional<BaseUnitScale> baseUnitScale(QStringView recordUnit) {
+    static const QString units[] = {QString(),          QStringLiteral("Ohm"), QStringLiteral("H"),
+                                    QStringLiteral("F"), QStringLiteral("%"),  QStringLiteral("deg")};
     int exponent = 0;
-    const QString* unit = findScale(recordUnit, &exponent);
-    if (unit == nullptr) {
+    const int unit = findScale(recordUnit, &exponent);
+    if (unit < 0) {
         return std::nullopt;
     }
-    return BaseUnitScale{*unit, exponent};
+    return BaseUnitScale{units[unit], exponent};
+}
+
+const char* baseUnitName(QStringView recordUnit, int* exponent) {
+    const int unit = findScale(recordUnit, exponent);
+    return unit < 0 ? nullptr : baseUnitNames[unit];
 }
 
 std::optional<double> readRecordValue(QStringView text) {
@@ -147,9 +199,13 @@ std::optional<double> readRecordValue(QStringView text) {
 
 std::optional<double> baseUnitValue(QStringView valueText, QStringView recordUnit) {
     int exponent = 0;
-    if (findScale(recordUnit, &exponent) == nullptr) {
+    if (findScale(recordUnit, &exponent) < 0) {
         return std::nullopt;
     }
+    return decimalValue(valueText, exponent);
+}
+
+std::optional<double> scaledRecordValue(QStringView valueText, int exponent) {
     return decimalValue(valueText, exponent);
 }
 

@@ -20,6 +20,10 @@ struct BaseUnitScale {
 
 // Empty for a unit text the meter never sends.
 std::optional<BaseUnitScale> baseUnitScale(QStringView recordUnit);
+// The same without forming a string, for the formats that write every row: the base unit
+// in ASCII ("F", "Ohm", "" for D and Q) and *exponent, or null (*exponent untouched) for a
+// unit text the meter never sends.
+const char* baseUnitName(QStringView recordUnit, int* exponent);
 
 // A value text of a record row as a number: an optional sign, digits and at most one
 // decimal separator, which may be "." or "," whatever the locale, also as the last
@@ -29,6 +33,10 @@ std::optional<double> readRecordValue(QStringView text);
 // The value text in its record unit as a number in the base unit, scaled in decimal so
 // that "2201" "uF" gives exactly the double nearest to 0.002201.
 std::optional<double> baseUnitValue(QStringView valueText, QStringView recordUnit);
+
+// The value text times ten to the exponent (a unit's power, see baseUnitName), the same
+// number baseUnitValue gives.
+std::optional<double> scaledRecordValue(QStringView valueText, int exponent);
 
 // The status word a value text stands for ("OL", "OPEN", "-", …); empty for a number or
 // a blank display.

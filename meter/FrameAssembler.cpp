@@ -25,10 +25,13 @@ void FrameAssembler::append(const std::uint8_t* data, std::size_t count,
         m_head += size() + count - m_capacity;
     }
     compact();
+    if (arrivalMs && m_times.empty()) {
+        m_times.assign(m_buffer.size(), 0); // the bytes held came without times
+    }
     m_buffer.insert(m_buffer.end(), data, data + count);
     if (arrivalMs) {
         m_times.insert(m_times.end(), arrivalMs, arrivalMs + count);
-    } else {
+    } else if (!m_times.empty()) {
         m_times.resize(m_buffer.size(), 0);
     }
 }
@@ -38,7 +41,9 @@ void FrameAssembler::compact() {
     // never grows beyond about twice the capacity.
     if (m_head > 0 && (m_head >= m_capacity || m_head * 2 >= m_buffer.size())) {
         m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(m_head));
-        m_times.erase(m_times.begin(), m_times.begin() + static_cast<std::ptrdiff_t>(m_head));
+        if (!m_times.empty()) {
+            m_times.erase(m_times.begin(), m_times.begin() + static_cast<std::ptrdiff_t>(m_head));
+        }
         m_head = 0;
     }
 }
@@ -75,7 +80,7 @@ bool FrameAssembler::takeOldest(FramePayload* payload, std::int64_t* arrivalMs) 
     }
     std::memcpy(payload->data(), m_buffer.data() + m_head + 2, framePayloadSize);
     if (arrivalMs) {
-        *arrivalMs = m_times[m_head + frameSize - 1];
+        *arrivalMs = m_times.empty() ? 0 : m_times[m_head + frameSize - 1];
     }
     m_head += frameSize;
     compact();

@@ -49,7 +49,9 @@ private:
     void compact();
 
     std::vector<std::uint8_t> m_buffer;
-    std::vector<std::int64_t> m_times; // beside m_buffer, byte for byte
+    // Beside m_buffer, byte for byte; empty while no byte held carries a time (a file
+    // read by decode), so such a stream costs no times at all.
+    std::vector<std::int64_t> m_times;
     std::size_t m_head = 0;
     std::size_t m_capacity;
 };

@@ -72,12 +72,13 @@ void decodePayload(const FramePayload& p, QChar decimalSeparator, MeterReading* 
     r->secondaryUnit = static_cast<std::uint8_t>(p[11] >> 3);
     r->secondaryStatus = static_cast<std::uint8_t>(p[12] & 0x1F);
 
-    r->primaryText =
-        formatValueText(r->primaryCount, r->primaryPoint, decimalSeparator, true, r->primaryText);
-    r->secondaryText = formatValueText(r->secondaryCount, r->secondaryPoint, decimalSeparator,
-                                       false, r->secondaryText);
-    if (r->secondaryStatus == dsValue) {
-        r->secondaryText = limitSecondaryText(r->secondaryText);
+    formatValueTextInPlace(r->primaryCount, r->primaryPoint, decimalSeparator, true,
+                           &r->primaryText);
+    formatValueTextInPlace(r->secondaryCount, r->secondaryPoint, decimalSeparator, false,
+                           &r->secondaryText);
+    // limitSecondaryText, in place.
+    if (r->secondaryStatus == dsValue && r->secondaryText.size() > 5) {
+        r->secondaryText.chop(1);
     }
 }
 

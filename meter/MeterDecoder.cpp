@@ -7,8 +7,21 @@
 #include <exception>
 
 namespace {
+
 DecoderHooks noHooks;
+
+// displayValue of a reading just decoded, whose primary text is its count with the point
+// placed: the number comes from the count, not from reading the text back. A separator
+// that is a digit reads otherwise, and point codes 5..7 keep an older text.
+double decodedDisplayValue(const MeterReading& r, int fullScale, QChar decimalSeparator) {
+    if (r.primaryStatus == dsValue && r.primaryPoint >= 0 && r.primaryPoint <= 4 &&
+        !decimalSeparator.isDigit()) {
+        return countValue(r.primaryCount, r.primaryPoint);
+    }
+    return ::displayValue(r, fullScale, decimalSeparator);
 }
+
+} // namespace
 
 MeterDecoder::MeterDecoder(QChar decimalSeparator, DecoderHooks* hooks)
     : m_hooks(hooks), m_decimalSeparator(decimalSeparator) {}
@@ -36,7 +49,7 @@ void MeterDecoder::run(const FramePayload& payload) {
     ++m_framesDecoded;
     decodePayload(payload, m_decimalSeparator, &m_reading);
     m_fullScale = fullScaleFor(m_reading.primaryPoint);
-    m_displayValue = ::displayValue(m_reading, m_fullScale, m_decimalSeparator);
+    m_displayValue = decodedDisplayValue(m_reading, m_fullScale, m_decimalSeparator);
 
     hooks.updateLcd(m_reading, m_fullScale, m_displayValue);
     hooks.plotValue(m_displayValue, m_fullScale);
@@ -53,7 +66,9 @@ void MeterDecoder::run(const FramePayload& payload) {
     if (!m_repeat && m_reading.primaryText == m_lastRecordedText) {
         return;
     }
-    m_lastRecordedText = m_reading.primaryText;
+    // A copy of the characters, not a share of the text: the decoder forms the next
+    // frame's text in that text's own storage, which it can only while no one else holds it.
+    m_lastRecordedText.setUnicode(m_reading.primaryText.constData(), m_reading.primaryText.size());
     ++m_framesRecorded;
     hooks.appendRecord(m_reading);
 }

@@ -6,6 +6,7 @@
 #include <QStringView>
 #include <QtGlobal>
 
+#include <cstddef>
 #include <string>
 
 // One recorded reading as the JSON object that scripts and subscribers read, the same for
@@ -24,6 +25,7 @@ struct ReadingJsonInput {
     int offsetSeconds = 0; // the local zone's offset from UTC at utcMSecs, seconds east
     const RecordRowTexts* row = nullptr;
     bool hold = false;
+    QChar decimalSeparator = u'.'; // the one the value texts were formed with; written as "."
 };
 
 // Appends the object, without a line end.
@@ -43,3 +45,22 @@ bool appendBaseUnitNumber(std::string& out, QStringView valueText, QStringView r
 // A JSON number in the shortest form that reads back to the same double; "null" for a
 // value that JSON cannot carry (NaN, infinity).
 void appendJsonNumber(std::string& out, double value);
+
+// Writers into room made beforehand, for the forms that write every row of a recording: no
+// capacity test and no allocation per piece. Each may use the room it names at out
+// (bytes past its text are scratch) and returns the end of the text it wrote.
+
+// appendIsoLocalTime's text: 29 bytes for the years 0 to 9999; room isoLocalTimeRoom.
+constexpr std::size_t isoLocalTimeRoom = 64;
+char* writeIsoLocalTime(char* out, qint64 utcMSecs, int offsetSeconds);
+// appendBaseUnitNumber's number for a unit's power of ten (see baseUnitName): at most
+// baseNumberRoom bytes; null, and nothing written, when the text is no number.
+constexpr std::size_t baseNumberRoom = 48;
+char* writeBaseNumber(char* out, QStringView valueText, int exponent);
+// appendJsonString's literal: at most jsonStringRoom(text.size()) bytes.
+constexpr std::size_t jsonStringRoom(qsizetype size) {
+    return 6 * static_cast<std::size_t>(size) + 2;
+}
+char* writeJsonString(char* out, QStringView text);
+// The text in UTF-8, as QString::toUtf8 forms it: at most 3 bytes a character.
+char* writeUtf8(char* out, QStringView text);

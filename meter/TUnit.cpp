@@ -44,17 +44,14 @@ QString lcdUnitText(int code, bool secondaryDisplay) {
 }
 
 QString recordUnitText(int code) {
-    // The name without its leading "u" but for the blank codes, "%" and "Deg"; formed
-    // once, as a row takes two of them on every recorded frame.
-    static const std::array<QString, tUnitCount> texts = [] {
-        std::array<QString, tUnitCount> t;
-        for (int c = 0; c < tUnitCount; ++c) {
-            t[c] = QString::fromLatin1(names[c] + 1);
-        }
-        t[uNoneA] = t[uNoneB] = QString();
-        t[uPercent] = QStringLiteral("%");
-        t[udeg] = QStringLiteral("Deg");
-        return t;
-    }();
+    // The name without its leading "u" but for the blank codes, "%" and "Deg". Literals:
+    // a row takes two of them on every recorded frame, and a literal is copied without
+    // counting references.
+    static const std::array<QString, tUnitCount> texts = {
+        QString(),           QStringLiteral("Ohm"), QStringLiteral("KOhm"), QStringLiteral("MOhm"),
+        QString(),           QStringLiteral("uH"),  QStringLiteral("mH"),   QStringLiteral("H"),
+        QStringLiteral("kH"), QStringLiteral("pF"), QStringLiteral("nF"),   QStringLiteral("uF"),
+        QStringLiteral("mF"), QStringLiteral("%"),  QStringLiteral("Deg")};
+    static_assert(tUnitCount == 15);
     return known(code) ? texts[code] : QString();
 }

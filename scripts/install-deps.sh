@@ -13,7 +13,7 @@ packages=(
   qt6-qpa-plugins libgl-dev adwaita-qt6 librsvg2-bin
   dpkg-dev file desktop-file-utils appstream
   libmosquitto-dev mosquitto mosquitto-clients openssl zlib1g-dev
-  help2man man-db lintian locales python3
+  help2man man-db lintian locales python3 bash-completion
 )
 
 # The German locale that the tests format numbers under (decimal comma); generated once.

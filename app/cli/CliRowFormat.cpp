@@ -25,54 +25,92 @@ QString pointDecimal(const QString& text, QChar separator) {
     return copy;
 }
 
-// One CSV field: as it is when it holds no comma, quote or line break, else quoted with
-// its quotes doubled. UTF-8. A decimal separator other than "." (value fields) becomes
-// ".". One pass over plain ASCII, the usual case.
-void appendCsvField(std::string* out, QStringView text, QChar decimalSeparator = u'.') {
-    const qsizetype n = text.size();
-    std::array<char, 32> plain{};
-    const char16_t separator = decimalSeparator.unicode();
-    for (qsizetype i = 0; i < n; ++i) {
-        char16_t u = text[i].unicode();
-        if (u == separator) {
-            u = u'.';
-        }
-        if (n > qsizetype(plain.size()) || u >= 0x80 || u == u',' || u == u'"' || u == u'\r' ||
-            u == u'\n') {
-            QString copy = text.toString();
-            copy.replace(decimalSeparator, u'.');
-            const QByteArray utf8 = copy.toUtf8();
-            const bool quote = utf8.contains(',') || utf8.contains('"') || utf8.contains('\r') ||
-                               utf8.contains('\n');
-            if (!quote) {
-                out->append(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-                return;
-            }
-            out->push_back('"');
-            for (const char ch : utf8) {
-                if (ch == '"') {
-                    out->push_back('"');
-                }
-                out->push_back(ch);
-            }
-            out->push_back('"');
-            return;
-        }
-        plain[static_cast<std::size_t>(i)] = static_cast<char>(u);
+// Room for one field written by writeCsvField: UTF-8 takes at most three bytes a
+// character, a doubled quote two, and the field's own quotes.
+std::size_t csvFieldRoom(const QString& text) {
+    return 3 * static_cast<std::size_t>(text.size()) + 2;
+}
+
+// The ASCII characters a CSV field holds as they are: all but the comma, the quote and
+// the line breaks.
+constexpr std::array<bool, 128> csvPlain = [] {
+    std::array<bool, 128> plain{};
+    for (std::size_t c = 0; c < plain.size(); ++c) {
+        plain[c] = c != ',' && c != '"' && c != '\r' && c != '\n';
     }
-    out->append(plain.data(), static_cast<std::size_t>(n));
+    return plain;
+}();
+
+// writeCsvField for a field that holds more than plain ASCII: θ, a quote, a comma.
+char* writeQuotedCsvField(char* out, QStringView text, char16_t decimalSeparator) {
+    QString copy;
+    if (decimalSeparator != u'.' && text.contains(QChar(decimalSeparator))) {
+        copy = text.toString();
+        copy.replace(QChar(decimalSeparator), u'.');
+        text = copy;
+    }
+    bool quote = false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        quote = quote || u == u',' || u == u'"' || u == u'\r' || u == u'\n';
+    }
+    if (!quote) {
+        return writeUtf8(out, text);
+    }
+    *out++ = '"';
+    for (const char ch : text.toUtf8()) {
+        if (ch == '"') {
+            *out++ = '"';
+        }
+        *out++ = ch;
+    }
+    *out++ = '"';
+    return out;
+}
+
+// One CSV field: as it is when it holds no comma, quote or line break, else quoted with
+// its quotes doubled. UTF-8. A decimal separator other than "." (value fields) becomes ".".
+char* writeCsvField(char* out, QStringView text, char16_t decimalSeparator = u'.') {
+    const qsizetype n = text.size();
+    const QChar* t = text.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t u = t[i].unicode();
+        u = u == decimalSeparator ? u'.' : u;
+        if (u >= 0x80 || !csvPlain[u]) {
+            return writeQuotedCsvField(out, text, decimalSeparator);
+        }
+        out[i] = static_cast<char>(u);
+    }
+    return out + n;
 }
 
 // The base-unit number and its unit: two fields, both empty when the text is no number.
-void appendBaseValue(std::string* out, const QString& value, const QString& unit) {
-    out->push_back(',');
-    if (appendBaseUnitNumber(*out, value, unit)) {
-        out->push_back(',');
-        const std::optional<BaseUnitScale> scale = baseUnitScale(unit);
-        appendCsvField(out, scale->unit);
-    } else {
-        out->push_back(',');
+// At most baseNumberRoom + 8 bytes.
+char* writeBaseValue(char* out, QStringView value, const QString& unit) {
+    *out++ = ',';
+    int exponent = 0;
+    const char* base = baseUnitName(unit, &exponent);
+    char* const number = base != nullptr ? writeBaseNumber(out, value, exponent) : nullptr;
+    if (number == nullptr) {
+        *out++ = ',';
+        return out;
     }
+    out = number;
+    *out++ = ',';
+    while (*base != 0) {
+        *out++ = *base++;
+    }
+    return out;
+}
+
+// Makes room for at most `room` bytes at the end of out, lets write fill it from the
+// given pointer, and keeps what it wrote.
+template <class Write>
+void appendWritten(std::string* out, std::size_t room, Write write) {
+    const std::size_t start = out->size();
+    out->resize(start + room);
+    char* const end = write(out->data() + start);
+    out->resize(static_cast<std::size_t>(end - out->data()));
 }
 
 } // namespace
@@ -123,26 +161,35 @@ void appendCsvHeader(std::string* out) {
 
 void appendCsvRow(std::string* out, const CliRowStamp& stamp, const RecordRowTexts& row,
                   QChar decimalSeparator) {
-    std::array<char, 24> number{};
-    out->append(number.data(), std::to_chars(number.begin(), number.end(), stamp.seq).ptr);
-    out->push_back(',');
-    appendIsoLocalTime(*out, stamp.utcMSecs, stamp.offsetSeconds);
     const QString* fields[] = {&row.aMMode,  &row.aMValue, &row.aMUnit, &row.aSMode,
                                &row.aSValue, &row.aSUnit,  &row.aFreq};
+    std::size_t room = 64 + isoLocalTimeRoom + 2 * (baseNumberRoom + 8);
     for (const QString* field : fields) {
-        out->push_back(',');
-        const bool value = field == &row.aMValue || field == &row.aSValue;
-        appendCsvField(out, *field, value ? decimalSeparator : QChar(u'.'));
+        room += csvFieldRoom(*field);
     }
+    const char16_t separator = decimalSeparator.unicode();
     // The base-unit numbers read "," and "." alike; another separator is turned first.
-    if (decimalSeparator == u'.' || decimalSeparator == u',') {
-        appendBaseValue(out, row.aMValue, row.aMUnit);
-        appendBaseValue(out, row.aSValue, row.aSUnit);
-    } else {
-        appendBaseValue(out, pointDecimal(row.aMValue, decimalSeparator), row.aMUnit);
-        appendBaseValue(out, pointDecimal(row.aSValue, decimalSeparator), row.aSUnit);
-    }
-    out->append("\r\n");
+    const bool turn = separator != u'.' && separator != u',';
+    appendWritten(out, room, [&](char* p) {
+        p = std::to_chars(p, p + 24, stamp.seq).ptr;
+        *p++ = ',';
+        p = writeIsoLocalTime(p, stamp.utcMSecs, stamp.offsetSeconds);
+        for (const QString* field : fields) {
+            *p++ = ',';
+            const bool value = field == &row.aMValue || field == &row.aSValue;
+            p = writeCsvField(p, *field, value ? separator : u'.');
+        }
+        if (turn) {
+            p = writeBaseValue(p, pointDecimal(row.aMValue, decimalSeparator), row.aMUnit);
+            p = writeBaseValue(p, pointDecimal(row.aSValue, decimalSeparator), row.aSUnit);
+        } else {
+            p = writeBaseValue(p, row.aMValue, row.aMUnit);
+            p = writeBaseValue(p, row.aSValue, row.aSUnit);
+        }
+        *p++ = '\r';
+        *p++ = '\n';
+        return p;
+    });
 }
 
 void appendJsonLine(std::string* out, const CliRowStamp& stamp, const RecordRowTexts& row,
@@ -152,17 +199,9 @@ void appendJsonLine(std::string* out, const CliRowStamp& stamp, const RecordRowT
     input.utcMSecs = stamp.utcMSecs;
     input.offsetSeconds = stamp.offsetSeconds;
     input.hold = hold;
-    if (decimalSeparator == u'.' ||
-        (!row.aMValue.contains(decimalSeparator) && !row.aSValue.contains(decimalSeparator))) {
-        input.row = &row;
-        appendReadingJson(*out, input);
-    } else {
-        RecordRowTexts copy = row;
-        copy.aMValue = pointDecimal(row.aMValue, decimalSeparator);
-        copy.aSValue = pointDecimal(row.aSValue, decimalSeparator);
-        input.row = &copy;
-        appendReadingJson(*out, input);
-    }
+    input.row = &row;
+    input.decimalSeparator = decimalSeparator;
+    appendReadingJson(*out, input);
     out->push_back('\n');
 }
 

@@ -104,6 +104,52 @@ TEST(FrameAssembler, OneStepTakesOneFrame) {
     EXPECT_EQ(a.size(), 0U);
 }
 
+// A frame's time is that of its last byte; chunks that carry no times count as 0, also
+// when chunks with and without times follow each other and a frame spans them. Frames
+// are 17 bytes: the first ends at byte 16, the second at byte 33, and so on.
+TEST(FrameAssembler, ArrivalTimesOfChunksWithAndWithoutThem) {
+    struct Chunk {
+        std::size_t bytes;
+        std::int64_t time; // of every byte; 0: the chunk carries none
+    };
+    struct Case {
+        const char* name;
+        std::vector<Chunk> chunks;
+        std::vector<std::int64_t> expected; // one time per frame, in order
+    };
+    const Case cases[] = {
+        {"untimed", {{34, 0}}, {0, 0}},
+        {"timed", {{34, 100}}, {100, 100}},
+        {"untimed then timed", {{17, 0}, {17, 200}}, {0, 200}},
+        {"a frame ends in the timed chunk", {{22, 0}, {12, 300}}, {0, 300}},
+        {"a frame ends in the untimed chunk", {{22, 400}, {12, 0}}, {400, 0}},
+        {"a frame over three chunks", {{20, 500}, {10, 0}, {4, 600}}, {500, 600}},
+        {"its last byte untimed", {{20, 500}, {10, 600}, {4, 0}}, {500, 0}},
+        {"alternating", {{22, 0}, {17, 800}, {17, 0}, {17, 900}, {12, 0}}, {0, 800, 0, 900, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> stream;
+        for (int n = 0; n < 8; ++n) {
+            appendFrame(&stream, numberedPayload(n));
+        }
+        FrameAssembler a;
+        std::vector<std::int64_t> times;
+        std::size_t pos = 0;
+        for (const Chunk& chunk : c.chunks) {
+            const std::vector<std::int64_t> stamp(chunk.bytes, chunk.time);
+            a.append(stream.data() + pos, chunk.bytes, chunk.time != 0 ? stamp.data() : nullptr);
+            pos += chunk.bytes;
+            FramePayload p{};
+            std::int64_t t = -1;
+            while (a.takeOldest(&p, &t)) {
+                times.push_back(t);
+            }
+        }
+        EXPECT_EQ(times, c.expected);
+    }
+}
+
 TEST(FrameAssembler, NewestFrameLeavesNoStaleOnes) {
     FrameAssembler a;
     std::vector<std::uint8_t> stream;

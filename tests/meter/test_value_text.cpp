@@ -110,3 +110,53 @@ TEST(TUnitTexts, BothTables) {
 }
 
 } // namespace
+
+namespace {
+
+// The number of a count and point is the one its text reads back as, for every count the
+// payload's two bytes hold, every point and both displays.
+TEST(ValueText, CountValueIsTheTextReadBack) {
+    for (const QChar sep : {QChar(u'.'), QChar(u',')}) {
+        for (int point = 0; point <= 4; ++point) {
+            for (int count = 0; count <= 0xFFFF; ++count) {
+                for (const bool primary : {true, false}) {
+                    double read = -1;
+                    ASSERT_TRUE(parseValueText(formatValueText(count, point, sep, primary, {}),
+                                               sep, &read));
+                    ASSERT_EQ(countValue(count, point), read) << count << " at point " << point;
+                }
+            }
+        }
+    }
+}
+
+// Texts formed in place never change a copy someone else holds (a recorded row), and a
+// text's storage used again holds no character of the text before it.
+TEST(ValueText, InPlaceTextsLeaveHeldCopiesAlone) {
+    struct Step {
+        int count;
+        int point;
+        bool keepCopy; // a row holds the text formed before this step
+        const char* expected;
+    };
+    const Step steps[] = {
+        {12345, 2, false, "123.45"}, {7, 0, false, "7"},         {65535, 4, true, "6.5535"},
+        {2345, 4, false, ".2345"},   {1, 3, true, "0.001"},      {99, 6, false, "0.001"},
+        {99, 6, true, "0.001"},      {42, 1, false, "4.2"},      {123, 0, false, "123"},
+    };
+    QString text;
+    QString held;
+    QString heldWas;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.count << " at point " << s.point);
+        if (s.keepCopy) {
+            held = text;
+            heldWas = QString(text.constData(), text.size()); // a deep copy
+        }
+        formatValueTextInPlace(s.count, s.point, u'.', true, &text);
+        EXPECT_EQ(text, QString::fromLatin1(s.expected));
+        EXPECT_EQ(held, heldWas);
+    }
+}
+
+} // namespace
