@@ -10,7 +10,7 @@ function(velor_add_test name)
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/SanitizerDefaults.cpp)
+  target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/SanitizerDefaults.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   # One variable only: this CMake passes the discovered tests' properties on as a flat
   # list, so a second "NAME=value" would be taken for a property of its own.
@@ -18,6 +18,14 @@ function(velor_add_test name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endfunction()
+
+# velor_sanitizer_defaults(TARGET)
+# In a build with a sanitizer, a program the tests start reports by the tests' rules.
+function(velor_sanitizer_defaults name)
+  if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/SanitizerDefaults.cpp)
+  endif()
 endfunction()
 
 # velor_add_benchmark(NAME src... LIBS lib...)

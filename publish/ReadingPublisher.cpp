@@ -105,18 +105,7 @@ bool ReadingPublisher::start(QString* error) {
             m_refusal = message;
             m_done.notify_all();
         }
-        QMetaObject::invokeMethod(
-            this,
-            [this, message] {
-                // finish() may have said it already, when the recording had ended before.
-                if (!m_refusalSaid) {
-                    m_refusalSaid = true;
-                    if (refused) {
-                        refused(message);
-                    }
-                }
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, "sayRefusal", Qt::QueuedConnection);
     };
     m_client = std::make_unique<MqttClient>(mqtt, clientId, prefix + QStringLiteral("/status"),
                                             std::move(events));
@@ -364,4 +353,20 @@ int ReadingPublisher::finish() {
                                        .arg(m_settings.mqtt.timeoutMs / 1000.0)));
     }
     return refusedNow ? 1 : 0;
+}
+
+void ReadingPublisher::sayRefusal() {
+    // finish() may have said it already, when the recording had ended before.
+    if (m_refusalSaid) {
+        return;
+    }
+    m_refusalSaid = true;
+    QString message;
+    {
+        std::lock_guard lock(m_mutex);
+        message = m_refusal;
+    }
+    if (refused) {
+        refused(message);
+    }
 }

@@ -34,6 +34,8 @@
 // `say` is called on the worker or the network thread; `refused` on the owner's thread,
 // from its event loop.
 class ReadingPublisher : public QObject {
+    Q_OBJECT
+
 public:
     struct Settings {
         MqttSettings mqtt;
@@ -72,6 +74,11 @@ public:
     static QString processSession();
 
 private:
+    // On the owner's thread, queued by name from the network thread: the event is made
+    // inside Qt and the refusal read under our own lock, so the hand-over is one the
+    // thread sanitizer can follow.
+    Q_INVOKABLE void sayRefusal();
+
     struct Inflight {
         int mid;
         qint64 end;

@@ -3,10 +3,11 @@
 // velor-cli record as a child process: its printed rows read as they come, signals, the
 // end with its exit status and standard error.
 
+#include "ChildProcess.h"
+
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -31,56 +32,33 @@ public:
         for (const QString& key : extraEnv.keys()) {
             env.insert(key, extraEnv.value(key));
         }
-        m_process.setProcessEnvironment(env);
-        m_process.start(QStringLiteral(VELOR_CLI), QStringList{QStringLiteral("record")} + args);
-        m_process.waitForStarted();
-    }
-    ~CliRecorder() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
+        m_process.start(QStringLiteral(VELOR_CLI), QStringList{QStringLiteral("record")} + args,
+                        env);
     }
     // Reads what was printed so far.
     void poll(int waitMs = 0) {
-        // Without an event loop the process's pipes are read only in these waits.
-        if (m_process.waitForReadyRead(qMax(waitMs, 1))) {
-            while (m_process.waitForReadyRead(1)) {
+        if (m_process.read(qMax(waitMs, 1))) {
+            while (m_process.read(1)) {
             }
         }
-        while (m_process.canReadLine()) {
-            const QString line = QString::fromUtf8(m_process.readLine()).chopped(1);
-            if (!line.isEmpty()) {
-                rows << line;
-            }
-        }
-        err += QString::fromUtf8(m_process.readAllStandardError());
+        takeLines(false);
     }
     // Waits until at least n rows were printed.
     bool waitRows(int n, int timeoutMs = 30000) {
         QElapsedTimer t;
         t.start();
-        while (rows.size() < n && t.elapsed() < timeoutMs &&
-               m_process.state() != QProcess::NotRunning) {
+        while (rows.size() < n && t.elapsed() < timeoutMs && m_process.running()) {
             poll(200);
         }
         poll();
         return rows.size() >= n;
     }
-    void signal(int s) { ::kill(static_cast<pid_t>(m_process.processId()), s); }
+    void signal(int s) { m_process.signal(s); }
     // The exit status, or -1 after a crash, a kill or a hang.
     int finish(int timeoutMs = 60000) {
-        const bool ended =
-            m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeoutMs);
-        m_process.setReadChannel(QProcess::StandardOutput);
-        const QByteArray rest = m_process.readAllStandardOutput();
-        for (const QByteArray& line : rest.split('\n')) {
-            if (!line.isEmpty()) {
-                rows << QString::fromUtf8(line);
-            }
-        }
-        err += QString::fromUtf8(m_process.readAllStandardError());
-        return ended && m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+        const bool ended = m_process.waitFinished(timeoutMs);
+        takeLines(true);
+        return ended && m_process.normalExit() ? m_process.exitCode() : -1;
     }
     // The NO of each printed row.
     std::vector<qint64> numbers() const {
@@ -95,7 +73,26 @@ public:
     QString err;
 
 private:
-    QProcess m_process;
+    // Moves the complete lines printed so far into rows (at the end, the last one too).
+    void takeLines(bool atEnd) {
+        QByteArray& out = m_process.out;
+        qsizetype from = 0;
+        for (qsizetype nl = out.indexOf('\n'); nl >= 0; nl = out.indexOf('\n', from)) {
+            if (nl > from) {
+                rows << QString::fromUtf8(out.mid(from, nl - from));
+            }
+            from = nl + 1;
+        }
+        if (atEnd && from < out.size()) {
+            rows << QString::fromUtf8(out.mid(from));
+            from = out.size();
+        }
+        out.remove(0, from);
+        err += QString::fromUtf8(m_process.err);
+        m_process.err.clear();
+    }
+
+    ChildProcess m_process;
 };
 
 // The seq of each reading in arrival order, per session.

@@ -5,11 +5,14 @@
 // queued messages and retained topics), stopped with SIGTERM at the end.
 // Also a subscriber on libmosquitto with a persistent session that collects what arrives.
 
+#include "ChildProcess.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -68,6 +71,24 @@ inline bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
     return true;
 }
 
+// Runs a program to its end (found on PATH), in folder when given; true when it exited with status 0. What it
+// printed, standard error included, goes to *output when given.
+inline bool runToEnd(const QString& program, const QStringList& args, QByteArray* output = nullptr,
+                     const QString& folder = {}) {
+    const QString path = QStandardPaths::findExecutable(program);
+    ChildProcess p;
+    p.workingDirectory = folder;
+    if (path.isEmpty() ||
+        !p.start(path, args, QProcessEnvironment::systemEnvironment(), true)) {
+        return false;
+    }
+    const bool ended = p.waitFinished(60000);
+    if (output) {
+        *output = p.out;
+    }
+    return ended && p.normalExit() && p.exitCode() == 0;
+}
+
 class MosquittoBroker {
 public:
     // extraConfig: more lines for the config (TLS listeners, a password file); %DIR% is
@@ -102,46 +123,48 @@ public:
     QString dir() const { return m_dir.path(); }
 
     bool start(int readyPort = 0) {
-        m_process.setProgram(QStringLiteral(VELOR_MOSQUITTO));
-        m_process.setArguments({"-c", m_dir.filePath("mosquitto.conf")});
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start();
-        if (!m_process.waitForStarted(10000)) {
+        if (!m_process.start(QStringLiteral(VELOR_MOSQUITTO),
+                             {"-c", m_dir.filePath("mosquitto.conf")},
+                             QProcessEnvironment::systemEnvironment(), true)) {
             return false;
         }
         const int p = readyPort ? readyPort : m_port;
-        return waitFor([&] { return m_process.state() == QProcess::Running && portAccepts(p); },
-                       20000);
+        return waitFor(
+            [&] {
+                m_process.read(0);
+                return m_process.running() && portAccepts(p);
+            },
+            20000);
     }
     // SIGTERM: the broker saves its persistence and ends.
     void stop() {
-        if (m_process.state() == QProcess::NotRunning) {
+        if (!m_process.running()) {
             return;
         }
-        ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
-        if (!m_process.waitForFinished(20000)) {
-            m_process.kill();
-            m_process.waitForFinished();
+        m_process.signal(SIGTERM);
+        if (!m_process.waitFinished(20000)) {
+            m_process.signal(SIGKILL);
+            m_process.waitFinished(-1);
         }
     }
     // The broker's log, and what it said before it had one.
     QString log() {
+        m_process.read(0);
         QFile f(m_dir.filePath("broker.log"));
         f.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(m_process.readAll() + f.readAll());
+        return QString::fromUtf8(m_process.out + f.readAll());
     }
     // A password file with one user, made by the broker's own tool.
     QString passwordFile(const QString& user, const QString& password) {
         const QString file = m_dir.filePath("passwords");
-        QProcess::execute(QStringLiteral("mosquitto_passwd"),
-                          {"-c", "-b", file, user, password});
+        runToEnd(QStringLiteral("mosquitto_passwd"), {"-c", "-b", file, user, password});
         return file;
     }
 
 private:
     QTemporaryDir m_dir;
     int m_port;
-    QProcess m_process;
+    ChildProcess m_process;
 };
 
 struct Message {

@@ -41,16 +41,13 @@ public:
 
 private:
     bool openssl(const QStringList& args) {
-        QProcess p;
-        p.setWorkingDirectory(m_dir.path());
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral("openssl"), args);
-        p.waitForFinished(60000);
-        if (p.exitCode() != 0) {
+        QByteArray said;
+        const bool done = runToEnd(QStringLiteral("openssl"), args, &said, m_dir.path());
+        if (!done) {
             ADD_FAILURE() << "openssl " << args.join(' ').toStdString() << ": "
-                          << p.readAll().toStdString();
+                          << said.toStdString();
         }
-        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        return done;
     }
     bool makeCa(const QString& name) {
         return openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
