@@ -2,9 +2,6 @@
 
 #include "BaseUnit.h"
 
-#include <array>
-#include <charconv>
-#include <cstdio>
 
 const RowReader::Unit& RowReader::unit(QStringView text) {
     if (m_last < m_units.size() && m_units[m_last].text == text) {
@@ -45,37 +42,9 @@ std::optional<double> RowReader::value(QStringView valueText, QStringView unitTe
     if (!u.known) {
         return std::nullopt;
     }
-    // The form baseUnitValue reads: an optional sign, digits, at most one separator
-    // ("." or ","), also last; the unit's power of ten applied by the conversion itself.
-    std::array<char, 48> buf{};
-    int len = 0;
-    bool digit = false;
-    bool separator = false;
-    for (qsizetype i = 0; i < valueText.size(); ++i) {
-        const char16_t c = valueText.at(i).unicode();
-        if (c >= u'0' && c <= u'9') {
-            buf[len++] = static_cast<char>(c);
-            digit = true;
-        } else if ((c == u'.' || c == u',') && !separator) {
-            buf[len++] = '.';
-            separator = true;
-        } else if (i == 0 && c == u'-') {
-            buf[len++] = '-';
-        } else if (i == 0 && c == u'+') {
-            continue;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (!digit) {
-        return std::nullopt;
-    }
-    if (u.exponent != 0) {
-        len += std::snprintf(buf.data() + len, buf.size() - len, "e%d", u.exponent);
-    }
-    double v = 0;
-    const auto [end, ec] = std::from_chars(buf.data(), buf.data() + len, v);
-    if (ec != std::errc() || end != buf.data() + len) {
+    // As baseUnitValue reads it, the unit's power of ten applied in decimal.
+    const std::optional<double> v = readDecimalText(valueText, u.exponent);
+    if (!v) {
         return std::nullopt;
     }
     *baseUnit = &u.base;
