@@ -5,7 +5,6 @@
 #include "LotCsv.h"
 #include "LotReport.h"
 #include "ReadingJson.h"
-#include "RecordTable.h"
 #include "SortFormat.h"
 #include "SortOptions.h"
 #include "SortingLot.h"
@@ -196,13 +195,11 @@ int runSortCommand(int argc, char** argv) {
         return 2;
     }
 
-    RecordTable table;
-    if (const int status = readRecordFileForCli(parser.positionalArguments().front(), &table)) {
-        return status;
-    }
     SortingLot lot(std::move(*setup));
-    for (int row = 0; row < table.rowCount(); ++row) {
-        lot.addRow(sortRowOf(table, row));
+    if (const int status = streamRecordFileForCli(
+            parser.positionalArguments().front(), [&](const SortRow& row) { lot.addRow(row); },
+            [&] { lot.reset(); })) {
+        return status;
     }
     std::string out;
     if (form == u"json") {

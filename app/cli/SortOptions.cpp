@@ -3,7 +3,8 @@
 #include "ReadingJson.h"
 #include "ReadingStatistics.h"
 #include "RecordFileReader.h"
-#include "RecordTable.h"
+#include "RecordRowSink.h"
+#include "SortRow.h"
 #include "SortingLot.h"
 
 #include <QFileInfo>
@@ -47,20 +48,20 @@ const char* sortOptionsHelp() {
            "  --band B                 … within ±B % of their mean (default 0.5)\n";
 }
 
-int readRecordFileForCli(const QString& fileName, RecordTable* table) {
+int readRecordFileForCli(const QString& fileName, RecordRowSink* sink) {
     const QFileInfo info(fileName);
     if (!info.exists()) {
         std::fprintf(stderr, "velor-cli: cannot read %s: no such file\n", qPrintable(fileName));
         return 1;
     }
-    const RecordLoadResult result = readRecordFile(fileName, table);
+    const RecordLoadResult result = readRecordFile(fileName, sink);
     if (result.ok()) {
         return 0;
     }
     QString why;
     switch (result.outcome) {
     case RecordLoadResult::Outcome::Damaged:
-        why = QStringLiteral("not a record file, or damaged after row %1").arg(table->rowCount());
+        why = QStringLiteral("not a record file, or damaged after row %1").arg(sink->rowCount());
         break;
     case RecordLoadResult::Outcome::NotRegular:
         why = QStringLiteral("not a regular file");
@@ -71,6 +72,17 @@ int readRecordFileForCli(const QString& fileName, RecordTable* table) {
     }
     std::fprintf(stderr, "velor-cli: %s: %s\n", qPrintable(fileName), qPrintable(why));
     return 1;
+}
+
+int streamRecordFileForCli(const QString& fileName,
+                           const std::function<void(const SortRow& row)>& addRow,
+                           const std::function<void()>& startOver) {
+    RecordRowStream* rows = nullptr;
+    RecordRowStream stream(
+        [&](const RecordTable::EncodedRow& row) { addRow(sortRowOf(rows->pool(), row)); },
+        startOver);
+    rows = &stream;
+    return readRecordFileForCli(fileName, &stream);
 }
 
 void appendStatisticsJson(std::string& out, const ReadingStatistics& stats) {

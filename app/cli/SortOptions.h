@@ -4,11 +4,13 @@
 
 #include <QString>
 
+#include <functional>
 #include <string>
 
 class SortingLot;
 class ReadingStatistics;
-class RecordTable;
+class RecordRowSink;
+struct SortRow;
 
 // The sorting options that `velor-cli sort` and `velor-cli record` share:
 //   --nominal 100nF --tolerance 1,2,5 [--secondary-max X] [--secondary-min X]
@@ -21,9 +23,15 @@ void takeSortOption(const QString& arg, const QString& value, SortSetupTexts* te
 // The options' help lines.
 const char* sortOptionsHelp();
 
-// Reads a record file (any of its forms) into the table; on failure prints one line to
+// Reads a record file (any of its forms) into the sink; on failure prints one line to
 // standard error and returns the exit status (1), else 0.
-int readRecordFileForCli(const QString& fileName, RecordTable* table);
+int readRecordFileForCli(const QString& fileName, RecordRowSink* sink);
+// Reads the file's rows one at a time, keeping none: addRow takes each row in file order,
+// startOver (when the reader starts the file again) makes it forget those it took.
+// Returns as readRecordFileForCli.
+int streamRecordFileForCli(const QString& fileName,
+                           const std::function<void(const SortRow& row)>& addRow,
+                           const std::function<void()>& startOver);
 
 // The statistics and the lot as JSON objects (without a line end).
 void appendStatisticsJson(std::string& out, const ReadingStatistics& stats);

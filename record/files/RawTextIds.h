@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RecordTable.h"
+#include "RecordRowSink.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -15,7 +15,7 @@
 // frequency, so each field first compares with its own last value.
 class RawTextIds {
 public:
-    explicit RawTextIds(RecordTable* table) : m_table(table) {}
+    explicit RawTextIds(RecordRowSink* sink) : m_sink(sink) {}
 
     // decode(raw, &text) turns the raw bytes into the text; false rejects them.
     template <typename Decode>
@@ -34,7 +34,7 @@ public:
             if (!decode(raw, &text)) {
                 return false;
             }
-            it = m_ids.insert(QByteArray(raw.data(), raw.size()), m_table->internText(text));
+            it = m_ids.insert(QByteArray(raw.data(), raw.size()), m_sink->internText(text));
         }
         last.raw = it.key();
         last.id = it.value();
@@ -47,7 +47,7 @@ private:
         QByteArray raw;
         RecordTable::TextId id = RecordTable::nullText;
     };
-    RecordTable* m_table;
+    RecordRowSink* m_sink;
     QHash<QByteArray, RecordTable::TextId> m_ids;
     std::array<Last, recordFieldCount> m_last;
 };
