@@ -197,7 +197,7 @@ int runSortCommand(int argc, char** argv) {
 
     SortingLot lot(std::move(*setup));
     if (const int status = streamRecordFileForCli(
-            parser.positionalArguments().front(), [&](const SortRow& row) { lot.addRow(row); },
+            parser.positionalArguments().front(), [&](const ReadRow& row) { lot.add(row); },
             [&] { lot.reset(); })) {
         return status;
     }

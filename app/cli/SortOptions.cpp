@@ -4,7 +4,7 @@
 #include "ReadingStatistics.h"
 #include "RecordFileReader.h"
 #include "RecordRowSink.h"
-#include "SortRow.h"
+#include "RowReader.h"
 #include "SortingLot.h"
 
 #include <QFileInfo>
@@ -75,11 +75,12 @@ int readRecordFileForCli(const QString& fileName, RecordRowSink* sink) {
 }
 
 int streamRecordFileForCli(const QString& fileName,
-                           const std::function<void(const SortRow& row)>& addRow,
+                           const std::function<void(const ReadRow& row)>& addRow,
                            const std::function<void()>& startOver) {
+    RowReader reader;
     RecordRowStream* rows = nullptr;
     RecordRowStream stream(
-        [&](const RecordTable::EncodedRow& row) { addRow(sortRowOf(rows->pool(), row)); },
+        [&](const RecordTable::EncodedRow& row) { addRow(reader.read(rows->pool(), row)); },
         startOver);
     rows = &stream;
     return readRecordFileForCli(fileName, &stream);

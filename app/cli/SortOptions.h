@@ -10,7 +10,7 @@
 class SortingLot;
 class ReadingStatistics;
 class RecordRowSink;
-struct SortRow;
+struct ReadRow;
 
 // The sorting options that `velor-cli sort` and `velor-cli record` share:
 //   --nominal 100nF --tolerance 1,2,5 [--secondary-max X] [--secondary-min X]
@@ -27,10 +27,10 @@ const char* sortOptionsHelp();
 // standard error and returns the exit status (1), else 0.
 int readRecordFileForCli(const QString& fileName, RecordRowSink* sink);
 // Reads the file's rows one at a time, keeping none: addRow takes each row in file order,
-// startOver (when the reader starts the file again) makes it forget those it took.
-// Returns as readRecordFileForCli.
+// read as statistics and sorting read it; startOver (when the reader starts the file
+// again) makes it forget those it took. Returns as readRecordFileForCli.
 int streamRecordFileForCli(const QString& fileName,
-                           const std::function<void(const SortRow& row)>& addRow,
+                           const std::function<void(const ReadRow& row)>& addRow,
                            const std::function<void()>& startOver);
 
 // The statistics and the lot as JSON objects (without a line end).

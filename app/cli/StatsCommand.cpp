@@ -58,7 +58,7 @@ int runStatsCommand(int argc, char** argv) {
     }
     ReadingStatistics stats;
     if (const int status = streamRecordFileForCli(
-            parser.positionalArguments().front(), [&](const SortRow& row) { stats.addRow(row); },
+            parser.positionalArguments().front(), [&](const ReadRow& row) { stats.add(row); },
             [&] { stats.clear(); })) {
         return status;
     }

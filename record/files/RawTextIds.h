@@ -2,17 +2,20 @@
 
 #include "RecordRowSink.h"
 
-#include <QByteArray>
 #include <QByteArrayView>
-#include <QHash>
 #include <QString>
 
 #include <array>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 // The stored text ids of a file's raw field bytes, for the readers: each distinct byte
 // string is decoded and interned once. Most rows repeat the previous row's mode, unit and
-// frequency, so each field first compares with its own last value.
+// frequency, so each field first compares with its own last value. A row costs no
+// allocation and no reference counting: the last values are views of the map's own keys,
+// which stay where they are (the map's nodes never move and are never removed).
 class RawTextIds {
 public:
     explicit RawTextIds(RecordRowSink* sink) : m_sink(sink) {}
@@ -21,33 +24,36 @@ public:
     template <typename Decode>
     bool id(int field, QByteArrayView raw, Decode decode, RecordTable::TextId* id) {
         Last& last = m_last[static_cast<std::size_t>(field)];
-        if (last.id != RecordTable::nullText && raw.size() == last.raw.size() &&
-            std::memcmp(raw.data(), last.raw.constData(), static_cast<std::size_t>(raw.size())) ==
-                0) {
+        const std::string_view bytes(raw.data(), static_cast<std::size_t>(raw.size()));
+        if (last.id != RecordTable::nullText && bytes.size() == last.raw.size() &&
+            std::memcmp(bytes.data(), last.raw.data(), bytes.size()) == 0) {
             *id = last.id;
             return true;
         }
-        const QByteArray key = QByteArray::fromRawData(raw.data(), raw.size());
-        auto it = m_ids.constFind(key);
-        if (it == m_ids.constEnd()) {
+        auto it = m_ids.find(bytes);
+        if (it == m_ids.end()) {
             QString text;
             if (!decode(raw, &text)) {
                 return false;
             }
-            it = m_ids.insert(QByteArray(raw.data(), raw.size()), m_sink->internText(text));
+            it = m_ids.emplace(std::string(bytes), m_sink->internText(text)).first;
         }
-        last.raw = it.key();
-        last.id = it.value();
+        last.raw = it->first;
+        last.id = it->second;
         *id = last.id;
         return true;
     }
 
 private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
     struct Last {
-        QByteArray raw;
+        std::string_view raw;
         RecordTable::TextId id = RecordTable::nullText;
     };
     RecordRowSink* m_sink;
-    QHash<QByteArray, RecordTable::TextId> m_ids;
+    std::unordered_map<std::string, RecordTable::TextId, Hash, std::equal_to<>> m_ids;
     std::array<Last, recordFieldCount> m_last;
 };

@@ -2,6 +2,8 @@
 
 #include "BaseUnit.h"
 
+#include <algorithm>
+
 
 const RowReader::Unit& RowReader::unit(QStringView text) {
     if (m_last < m_units.size() && m_units[m_last].text == text) {
@@ -58,5 +60,43 @@ ReadRow RowReader::read(const SortRow& row) {
     r.primary = value(row.primaryValue, row.primaryUnit, &r.primaryUnit);
     r.secondaryMode = row.secondaryMode;
     r.secondary = value(row.secondaryValue, row.secondaryUnit, &r.secondaryUnit);
+    return r;
+}
+
+std::optional<double> RowReader::storedValue(const RecordTable& pool, RecordTable::TextId value,
+                                             RecordTable::TextId unitId,
+                                             const QString** baseUnit) {
+    if (value == RecordTable::nullText) {
+        return std::nullopt;
+    }
+    if (value >= m_memo.size()) {
+        m_memo.resize(std::max<std::size_t>(value + 1, m_memo.size() * 2));
+    }
+    Memo& m = m_memo[value];
+    if (!m.filled || m.unit != unitId) {
+        m.filled = true;
+        m.unit = unitId;
+        m.baseUnit = nullptr;
+        const QStringView unitText =
+            unitId == RecordTable::nullText ? QStringView() : QStringView(pool.poolText(unitId));
+        m.value = this->value(pool.poolText(value), unitText, &m.baseUnit);
+    }
+    if (m.value) {
+        *baseUnit = m.baseUnit;
+    }
+    return m.value;
+}
+
+ReadRow RowReader::read(const RecordTable& pool, const RecordTable::EncodedRow& row) {
+    const SortRow texts = sortRowOf(pool, row);
+    const auto id = [&](RecordField field) {
+        return row.texts[static_cast<std::size_t>(field - aMMode)];
+    };
+    ReadRow r;
+    r.number = texts.number;
+    r.primaryMode = texts.primaryMode;
+    r.primary = storedValue(pool, id(aMValue), id(aMUnit), &r.primaryUnit);
+    r.secondaryMode = texts.secondaryMode;
+    r.secondary = storedValue(pool, id(aSValue), id(aSUnit), &r.secondaryUnit);
     return r;
 }
