@@ -3,9 +3,11 @@
 #include "RecordRowSink.h"
 
 #include <QByteArrayView>
+#include <QRandomGenerator>
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -18,7 +20,8 @@
 // which stay where they are (the map's nodes never move and are never removed).
 class RawTextIds {
 public:
-    explicit RawTextIds(RecordRowSink* sink) : m_sink(sink) {}
+    explicit RawTextIds(RecordRowSink* sink)
+        : m_sink(sink), m_ids(16, Hash{QRandomGenerator::global()->generate64()}) {}
 
     // decode(raw, &text) turns the raw bytes into the text; false rejects them.
     template <typename Decode>
@@ -45,9 +48,33 @@ public:
     }
 
 private:
+    // Keyed with a seed drawn per reader, so that no file can be made of texts that all
+    // land in one bucket (a read stays linear in the file's size). Eight bytes at a time
+    // through a bijective mix: most raw texts are one word.
     struct Hash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+        std::uint64_t seed = 0;
+        static std::uint64_t mix(std::uint64_t x) {
+            x ^= x >> 30;
+            x *= 0xbf58476d1ce4e5b9ULL;
+            x ^= x >> 27;
+            x *= 0x94d049bb133111ebULL;
+            return x ^ (x >> 31);
+        }
+        std::size_t operator()(std::string_view s) const {
+            std::uint64_t h = seed ^ (s.size() * 0x9e3779b97f4a7c15ULL);
+            std::size_t i = 0;
+            for (; i + 8 <= s.size(); i += 8) {
+                std::uint64_t w = 0;
+                std::memcpy(&w, s.data() + i, 8);
+                h = mix(h ^ w);
+            }
+            std::uint64_t w = 0;
+            for (std::size_t j = 0; i + j < s.size(); ++j) {
+                w |= static_cast<std::uint64_t>(static_cast<unsigned char>(s[i + j])) << (8 * j);
+            }
+            return static_cast<std::size_t>(mix(h ^ w));
+        }
     };
     struct Last {
         std::string_view raw;
