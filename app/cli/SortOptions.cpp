@@ -8,8 +8,10 @@
 #include "SortingLot.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include <cstdio>
+#include <cstring>
 
 bool isSortOption(const QString& arg) {
     for (const char* name : sortOptionNames) {
@@ -150,4 +152,58 @@ void appendLotStatsJson(std::string& out, const SortingLot& lot) {
     out += ", \"cpk\": ";
     appendOptional(out, lot.cpk());
     out += '}';
+}
+
+void appendPartJson(std::string& out, const SortingLot& lot, const SortedPart& part) {
+    out += "{\"part\": ";
+    out += std::to_string(part.part);
+    out += ", \"row\": ";
+    out += std::to_string(part.captured.row);
+    out += ", \"value\": ";
+    appendJsonNumber(out, part.captured.value);
+    out += ", \"secondary\": ";
+    appendOptional(out, part.captured.secondary);
+    out += ", \"deviation\": ";
+    appendOptional(out, part.deviation);
+    out += ", \"bin\": ";
+    appendJsonString(out, lot.binName(part.bin));
+    out += '}';
+}
+
+void appendBinsJson(std::string& out, const SortingLot& lot) {
+    const SortSetup& s = lot.setup();
+    out += "\"bins\": [";
+    for (int b = 0; b < lot.binCount(); ++b) {
+        out += b ? ", " : "";
+        out += "{\"name\": ";
+        appendJsonString(out, lot.binName(b));
+        if (b < lot.auxBin()) {
+            out += ", \"low\": ";
+            appendJsonNumber(out, s.bins[static_cast<std::size_t>(b)].low);
+            out += ", \"high\": ";
+            appendJsonNumber(out, s.bins[static_cast<std::size_t>(b)].high);
+        }
+        out += ", \"count\": ";
+        out += std::to_string(lot.count(b));
+        out += '}';
+    }
+    out += "], \"unsettled\": ";
+    out += std::to_string(lot.unsettled());
+}
+
+bool asksForPdf(int argc, char** argv) {
+    for (int i = 2; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--pdf", 5) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::unique_ptr<QCoreApplication> cliApplication(int& argc, char** argv, bool painting) {
+    if (painting) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return std::make_unique<QGuiApplication>(argc, argv);
+    }
+    return std::make_unique<QCoreApplication>(argc, argv);
 }

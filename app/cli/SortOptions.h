@@ -5,10 +5,13 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class SortingLot;
+class QCoreApplication;
 class ReadingStatistics;
+struct SortedPart;
 class RecordRowSink;
 struct ReadRow;
 
@@ -36,3 +39,13 @@ int streamRecordFileForCli(const QString& fileName,
 // The statistics and the lot as JSON objects (without a line end).
 void appendStatisticsJson(std::string& out, const ReadingStatistics& stats);
 void appendLotStatsJson(std::string& out, const SortingLot& lot);
+// One part as an object: {"part": n, "row": NO, "value": x, "secondary": x|null,
+// "deviation": d|null, "bin": "1"}.
+void appendPartJson(std::string& out, const SortingLot& lot, const SortedPart& part);
+// The members "bins": [{"name", "low", "high", "count"}, …, AUX, OUT], "unsettled": n.
+void appendBinsJson(std::string& out, const SortingLot& lot);
+
+// Whether the command line asks for a PDF (--pdf), and the application object a command
+// needs: one that paints text (on no display, whatever there is) when it does.
+bool asksForPdf(int argc, char** argv);
+std::unique_ptr<QCoreApplication> cliApplication(int& argc, char** argv, bool painting);
