@@ -7,9 +7,18 @@
 
 namespace {
 
+bool isSeparator(char16_t c, QStringView separators) {
+    for (const QChar s : separators) {
+        if (c == s.unicode()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Copies a value text into buf as "[-]digits[.digits]", the form from_chars reads.
 // Returns the length, or 0 when the text is not a number.
-int numberChars(QStringView text, char* buf, int size) {
+int numberChars(QStringView text, QStringView separators, char* buf, int size) {
     if (text.isEmpty() || text.size() >= size - 8) {
         return 0;
     }
@@ -21,7 +30,7 @@ int numberChars(QStringView text, char* buf, int size) {
         if (c >= u'0' && c <= u'9') {
             buf[len++] = static_cast<char>(c.unicode());
             digit = true;
-        } else if ((c == u'.' || c == u',') && !separator) {
+        } else if (!separator && isSeparator(c.unicode(), separators)) {
             buf[len++] = '.';
             separator = true;
         } else if (i == 0 && c == u'-') {
@@ -121,11 +130,12 @@ int findScale(QStringView unit, int* exponent) {
     return scaleEntries[slot].unit;
 }
 
-// The value text times ten to the exponent, as the double nearest to that decimal. Up to
-// 15 significant digits and a power of ten up to 22 away, both numbers are exact doubles
-// and one multiplication or division rounds once, which gives that nearest double at
-// once (the meter's values are all such); anything else goes through from_chars.
-std::optional<double> decimalValue(QStringView text, int exponent) {
+} // namespace
+
+// Up to 15 significant digits and a power of ten up to 22 away, both numbers are exact
+// doubles and one multiplication or division rounds once, which gives the nearest double
+// at once (the meter's values are all such); anything else goes through from_chars.
+std::optional<double> readDecimalText(QStringView text, int exponent, QStringView separators) {
     static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -144,7 +154,7 @@ std::optional<double> decimalValue(QStringView text, int exponent) {
             digits += mantissa != 0 || c != u'0' ? 1 : 0;
             mantissa = mantissa * 10 + (c - u'0');
             fraction += fraction >= 0 ? 1 : 0;
-        } else if ((c == u'.' || c == u',') && fraction < 0) {
+        } else if (fraction < 0 && isSeparator(c, separators)) {
             fraction = 0;
         } else if (i == 0 && (c == u'-' || c == u'+')) {
             negative = c == u'-';
@@ -162,7 +172,7 @@ std::optional<double> decimalValue(QStringView text, int exponent) {
         return negative ? -v : v;
     }
     std::array<char, 48> buf{};
-    int len = numberChars(text, buf.data(), static_cast<int>(buf.size()));
+    int len = numberChars(text, separators, buf.data(), static_cast<int>(buf.size()));
     if (len == 0) {
         return std::nullopt;
     }
@@ -174,8 +184,6 @@ std::optional<double> decimalValue(QStringView text, int exponent) {
     }
     return readChars(buf.data(), len);
 }
-
-} // namespace
 
 std::optional<BaseUnitScale> baseUnitScale(QStringView recordUnit) {
     static const QString units[] = {QString(),          QStringLiteral("Ohm"), QStringLiteral("H"),
@@ -194,7 +202,7 @@ const char* baseUnitName(QStringView recordUnit, int* exponent) {
 }
 
 std::optional<double> readRecordValue(QStringView text) {
-    return decimalValue(text, 0);
+    return readDecimalText(text, 0);
 }
 
 std::optional<double> baseUnitValue(QStringView valueText, QStringView recordUnit) {
@@ -202,7 +210,7 @@ std::optional<double> baseUnitValue(QStringView valueText, QStringView recordUni
     if (findScale(recordUnit, &exponent) < 0) {
         return std::nullopt;
     }
-    return decimalValue(valueText, exponent);
+    return readDecimalText(valueText, exponent);
 }
 
 std::optional<double> scaledRecordValue(QStringView valueText, int exponent) {

@@ -25,6 +25,12 @@ std::optional<BaseUnitScale> baseUnitScale(QStringView recordUnit);
 // unit text the meter never sends.
 const char* baseUnitName(QStringView recordUnit, int* exponent);
 
+// A decimal text times ten to the exponent, as the double nearest to that decimal: an
+// optional sign, digits and at most one decimal separator, one of those given, also as the
+// last character ("3282."). Empty when the text is no such number.
+std::optional<double> readDecimalText(QStringView text, int exponent = 0,
+                                      QStringView separators = u".,");
+
 // A value text of a record row as a number: an optional sign, digits and at most one
 // decimal separator, which may be "." or "," whatever the locale, also as the last
 // character ("3282."). Empty, "-", "OL", "OPEN" and the other status words are no number.

@@ -1,5 +1,7 @@
 #include "ValueText.h"
 
+#include "BaseUnit.h"
+
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -70,37 +72,13 @@ double countValue(int count, int point) {
 
 bool parseValueText(const QString& text, QChar decimalSeparator, double* value) {
     // Only what the displays form: optional sign, digits, at most one separator.
-    std::array<char, 32> buf{};
-    if (text.isEmpty() || text.size() >= static_cast<qsizetype>(buf.size())) {
+    if (text.isEmpty() || text.size() >= 32) {
         return false;
     }
-    int len = 0;
-    bool digit = false;
-    bool separator = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c >= u'0' && c <= u'9') {
-            buf[len++] = static_cast<char>(c.unicode());
-            digit = true;
-        } else if (c == decimalSeparator && !separator) {
-            buf[len++] = '.';
-            separator = true;
-        } else if (i == 0 && c == u'-') {
-            buf[len++] = '-';
-        } else if (i == 0 && c == u'+') {
-            continue;
-        } else {
-            return false;
-        }
-    }
-    if (!digit) {
+    const std::optional<double> v = readDecimalText(text, 0, QStringView(&decimalSeparator, 1));
+    if (!v) {
         return false;
     }
-    double v = 0;
-    const auto [end, ec] = std::from_chars(buf.data(), buf.data() + len, v);
-    if (ec != std::errc() || end != buf.data() + len) {
-        return false;
-    }
-    *value = v;
+    *value = *v;
     return true;
 }

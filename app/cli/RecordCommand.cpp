@@ -9,6 +9,7 @@
 #include "SortOptions.h"
 #include "SortingSink.h"
 
+#include <QFileInfo>
 #include <QProcessEnvironment>
 
 #include <cstdint>
@@ -72,6 +73,14 @@ void addRecordOptions(CommandLine* line) {
                                            QString::fromLatin1(o.value)));
     }
     line->addOption(QCommandLineOption(
+        QStringLiteral("parts-format"),
+        QStringLiteral("the form of the sorted parts' lines: text (default), json or csv"),
+        QStringLiteral("FORM")));
+    line->addOption(QCommandLineOption(
+        QStringLiteral("pdf"),
+        QStringLiteral("write the lot report of the sorted parts to LOT.pdf at the end"),
+        QStringLiteral("LOT.pdf")));
+    line->addOption(QCommandLineOption(
         QStringLiteral("parts"),
         QStringLiteral("the simulated bridge plays a sorting session: parts around NOMINAL "
                        "(100nF:5%), OPEN between them"),
@@ -84,7 +93,11 @@ void addRecordOptions(CommandLine* line) {
         QStringLiteral("With --nominal each part is captured and sorted as it is measured,\n"
                        "printed as a line 'PART, part, row, value, unit, secondary, deviation,\n"
                        "bin' (tab-separated, base units) after the row that completed it; the\n"
-                       "bin counts follow at the end ('BIN, name, count', 'UNSETTLED, n').\n"));
+                       "bin counts follow at the end ('BIN, name, count', 'UNSETTLED, n').\n"
+                       "--parts-format json prints each part as one JSON object instead, as in\n"
+                       "the parts of 'velor-cli sort --format json', and at the end one object\n"
+                       "with the bins and the unsettled count; csv the header and the lines of\n"
+                       "'velor-cli sort --format csv'. The rows keep their own --format.\n"));
     line->addSection(
         QStringLiteral("Ending"),
         QStringLiteral("Ctrl-C, SIGTERM, a hang-up and a closed standard output end the "
@@ -208,6 +221,19 @@ int runRecordCommand(const QStringList& args) {
             takeSortOption(QString::fromLatin1(name), line.value(option), &sortTexts);
         }
     }
+    const QString partsForm = line.value(QStringLiteral("parts-format"));
+    const QString report = line.value(QStringLiteral("pdf"));
+    if ((line.isSet(QStringLiteral("parts-format")) || line.isSet(QStringLiteral("pdf"))) &&
+        sortTexts.nominal.isEmpty()) {
+        return line.usageError(QStringLiteral("--parts-format and --pdf sort parts: give --nominal"));
+    }
+    if (line.isSet(QStringLiteral("parts-format")) && partsForm != u"text" &&
+        partsForm != u"json" && partsForm != u"csv") {
+        return line.usageError(QStringLiteral("--parts-format is text, json or csv"));
+    }
+    if (line.isSet(QStringLiteral("pdf")) && report.isEmpty()) {
+        return line.usageError(QStringLiteral("--pdf needs a file name"));
+    }
     std::unique_ptr<SortingSink> sorting;
     if (!sortTexts.nominal.isEmpty()) {
         QString error;
@@ -216,7 +242,17 @@ int runRecordCommand(const QStringList& args) {
             std::fprintf(stderr, "velor-cli: %s\n", qPrintable(error));
             return 2;
         }
-        sorting = std::make_unique<SortingSink>(std::move(*setup), stdout);
+        // The report is written at the end: a folder it cannot go to is said at once.
+        const QFileInfo folder(QFileInfo(report).absolutePath());
+        if (!report.isEmpty() && (!folder.isDir() || !folder.isWritable())) {
+            std::fprintf(stderr, "velor-cli: cannot write %s: no writable folder %s\n",
+                         qPrintable(report), qPrintable(folder.filePath()));
+            return 1;
+        }
+        const SortingSink::Form form = partsForm == u"json"  ? SortingSink::Form::Json
+                                       : partsForm == u"csv" ? SortingSink::Form::Csv
+                                                             : SortingSink::Form::Text;
+        sorting = std::make_unique<SortingSink>(std::move(*setup), stdout, form, report);
         settings.sinks.push_back(sorting.get());
     }
     if (settings.port.isEmpty()) {

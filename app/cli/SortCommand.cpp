@@ -5,17 +5,15 @@
 #include "LotCsv.h"
 #include "LotReport.h"
 #include "ReadingJson.h"
-#include "RecordTable.h"
 #include "SortFormat.h"
 #include "SortOptions.h"
 #include "SortingLot.h"
 
 #include <QCommandLineParser>
 #include <QDateTime>
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -47,49 +45,14 @@ void appendJson(std::string& out, const SortingLot& lot) {
     appendJsonNumber(out, s.nominal);
     out += ", \"unit\": ";
     appendJsonString(out, s.unit);
-    out += ", \"bins\": [";
-    for (int b = 0; b < lot.binCount(); ++b) {
-        out += b ? ", " : "";
-        out += "{\"name\": ";
-        appendJsonString(out, lot.binName(b));
-        if (b < lot.auxBin()) {
-            out += ", \"low\": ";
-            appendJsonNumber(out, s.bins[static_cast<std::size_t>(b)].low);
-            out += ", \"high\": ";
-            appendJsonNumber(out, s.bins[static_cast<std::size_t>(b)].high);
-        }
-        out += ", \"count\": ";
-        out += std::to_string(lot.count(b));
-        out += '}';
-    }
-    out += "], \"unsettled\": ";
-    out += std::to_string(lot.unsettled());
+    out += ", ";
+    appendBinsJson(out, lot);
     out += ", \"parts\": [";
     bool first = true;
     for (const SortedPart& p : lot.parts()) {
         out += first ? "" : ", ";
         first = false;
-        out += "{\"part\": ";
-        out += std::to_string(p.part);
-        out += ", \"row\": ";
-        out += std::to_string(p.captured.row);
-        out += ", \"value\": ";
-        appendJsonNumber(out, p.captured.value);
-        out += ", \"secondary\": ";
-        if (p.captured.secondary) {
-            appendJsonNumber(out, *p.captured.secondary);
-        } else {
-            out += "null";
-        }
-        out += ", \"deviation\": ";
-        if (p.deviation) {
-            appendJsonNumber(out, *p.deviation);
-        } else {
-            out += "null";
-        }
-        out += ", \"bin\": ";
-        appendJsonString(out, lot.binName(p.bin));
-        out += '}';
+        appendPartJson(out, lot, p);
     }
     out += "], \"stats\": ";
     appendLotStatsJson(out, lot);
@@ -128,17 +91,7 @@ void appendText(std::string& out, const SortingLot& lot) {
 int runSortCommand(int argc, char** argv) {
     // Only the lot report paints (text needs the Gui application); no display is needed,
     // nor used if there is one.
-    bool painting = false;
-    for (int i = 2; i < argc; ++i) {
-        painting = painting || std::strncmp(argv[i], "--pdf", 5) == 0;
-    }
-    std::unique_ptr<QCoreApplication> app;
-    if (painting) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    } else {
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    }
+    const std::unique_ptr<QCoreApplication> app = cliApplication(argc, argv, asksForPdf(argc, argv));
     QCoreApplication::setApplicationName(QStringLiteral("velor-cli"));
     QStringList args = QCoreApplication::arguments();
     args.removeAt(1); // the command
@@ -196,13 +149,11 @@ int runSortCommand(int argc, char** argv) {
         return 2;
     }
 
-    RecordTable table;
-    if (const int status = readRecordFileForCli(parser.positionalArguments().front(), &table)) {
-        return status;
-    }
     SortingLot lot(std::move(*setup));
-    for (int row = 0; row < table.rowCount(); ++row) {
-        lot.addRow(sortRowOf(table, row));
+    if (const int status = streamRecordFileForCli(
+            parser.positionalArguments().front(), [&](const ReadRow& row) { lot.add(row); },
+            [&] { lot.reset(); })) {
+        return status;
     }
     std::string out;
     if (form == u"json") {

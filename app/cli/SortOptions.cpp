@@ -3,12 +3,15 @@
 #include "ReadingJson.h"
 #include "ReadingStatistics.h"
 #include "RecordFileReader.h"
-#include "RecordTable.h"
+#include "RecordRowSink.h"
+#include "RowReader.h"
 #include "SortingLot.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include <cstdio>
+#include <cstring>
 
 bool isSortOption(const QString& arg) {
     for (const char* name : sortOptionNames) {
@@ -47,20 +50,20 @@ const char* sortOptionsHelp() {
            "  --band B                 … within ±B % of their mean (default 0.5)\n";
 }
 
-int readRecordFileForCli(const QString& fileName, RecordTable* table) {
+int readRecordFileForCli(const QString& fileName, RecordRowSink* sink) {
     const QFileInfo info(fileName);
     if (!info.exists()) {
         std::fprintf(stderr, "velor-cli: cannot read %s: no such file\n", qPrintable(fileName));
         return 1;
     }
-    const RecordLoadResult result = readRecordFile(fileName, table);
+    const RecordLoadResult result = readRecordFile(fileName, sink);
     if (result.ok()) {
         return 0;
     }
     QString why;
     switch (result.outcome) {
     case RecordLoadResult::Outcome::Damaged:
-        why = QStringLiteral("not a record file, or damaged after row %1").arg(table->rowCount());
+        why = QStringLiteral("not a record file, or damaged after row %1").arg(sink->rowCount());
         break;
     case RecordLoadResult::Outcome::NotRegular:
         why = QStringLiteral("not a regular file");
@@ -71,6 +74,18 @@ int readRecordFileForCli(const QString& fileName, RecordTable* table) {
     }
     std::fprintf(stderr, "velor-cli: %s: %s\n", qPrintable(fileName), qPrintable(why));
     return 1;
+}
+
+int streamRecordFileForCli(const QString& fileName,
+                           const std::function<void(const ReadRow& row)>& addRow,
+                           const std::function<void()>& startOver) {
+    RowReader reader;
+    RecordRowStream* rows = nullptr;
+    RecordRowStream stream(
+        [&](const RecordTable::EncodedRow& row) { addRow(reader.read(rows->pool(), row)); },
+        startOver);
+    rows = &stream;
+    return readRecordFileForCli(fileName, &stream);
 }
 
 void appendStatisticsJson(std::string& out, const ReadingStatistics& stats) {
@@ -137,4 +152,58 @@ void appendLotStatsJson(std::string& out, const SortingLot& lot) {
     out += ", \"cpk\": ";
     appendOptional(out, lot.cpk());
     out += '}';
+}
+
+void appendPartJson(std::string& out, const SortingLot& lot, const SortedPart& part) {
+    out += "{\"part\": ";
+    out += std::to_string(part.part);
+    out += ", \"row\": ";
+    out += std::to_string(part.captured.row);
+    out += ", \"value\": ";
+    appendJsonNumber(out, part.captured.value);
+    out += ", \"secondary\": ";
+    appendOptional(out, part.captured.secondary);
+    out += ", \"deviation\": ";
+    appendOptional(out, part.deviation);
+    out += ", \"bin\": ";
+    appendJsonString(out, lot.binName(part.bin));
+    out += '}';
+}
+
+void appendBinsJson(std::string& out, const SortingLot& lot) {
+    const SortSetup& s = lot.setup();
+    out += "\"bins\": [";
+    for (int b = 0; b < lot.binCount(); ++b) {
+        out += b ? ", " : "";
+        out += "{\"name\": ";
+        appendJsonString(out, lot.binName(b));
+        if (b < lot.auxBin()) {
+            out += ", \"low\": ";
+            appendJsonNumber(out, s.bins[static_cast<std::size_t>(b)].low);
+            out += ", \"high\": ";
+            appendJsonNumber(out, s.bins[static_cast<std::size_t>(b)].high);
+        }
+        out += ", \"count\": ";
+        out += std::to_string(lot.count(b));
+        out += '}';
+    }
+    out += "], \"unsettled\": ";
+    out += std::to_string(lot.unsettled());
+}
+
+bool asksForPdf(int argc, char** argv) {
+    for (int i = 2; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--pdf", 5) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::unique_ptr<QCoreApplication> cliApplication(int& argc, char** argv, bool painting) {
+    if (painting) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return std::make_unique<QGuiApplication>(argc, argv);
+    }
+    return std::make_unique<QCoreApplication>(argc, argv);
 }

@@ -4,7 +4,6 @@
 
 #include "ReadingJson.h"
 #include "ReadingStatistics.h"
-#include "RecordTable.h"
 #include "SortOptions.h"
 
 #include <QCommandLineParser>
@@ -57,13 +56,11 @@ int runStatsCommand(int argc, char** argv) {
                    stderr);
         return 2;
     }
-    RecordTable table;
-    if (const int status = readRecordFileForCli(parser.positionalArguments().front(), &table)) {
-        return status;
-    }
     ReadingStatistics stats;
-    for (int row = 0; row < table.rowCount(); ++row) {
-        stats.addRow(sortRowOf(table, row));
+    if (const int status = streamRecordFileForCli(
+            parser.positionalArguments().front(), [&](const ReadRow& row) { stats.add(row); },
+            [&] { stats.clear(); })) {
+        return status;
     }
     std::string out;
     if (form == u"json") {

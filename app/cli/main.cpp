@@ -6,6 +6,7 @@
 #include "ReportCommand.h"
 #include "SimulateCommand.h"
 #include "SortCommand.h"
+#include "SortOptions.h"
 #include "StatsCommand.h"
 
 #include <QCoreApplication>
@@ -92,7 +93,9 @@ int main(int argc, char** argv) {
     if (std::strcmp(command, "stats") == 0) {
         return runStatsCommand(argc, argv);
     }
-    QCoreApplication app(argc, argv);
+    // record's lot report (--pdf) paints too.
+    const std::unique_ptr<QCoreApplication> app =
+        cliApplication(argc, argv, std::strcmp(command, "record") == 0 && asksForPdf(argc, argv));
     QCoreApplication::setApplicationName(QStringLiteral("velor-cli"));
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty() || args.front().startsWith(u'-')) {

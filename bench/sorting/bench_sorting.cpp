@@ -1,6 +1,7 @@
 // Sorting's costs: what following the record table adds to the GUI thread per recorded
 // row (the Bench window open and sorting), the histogram's redraw at a million parts, and
-// velor-cli stats over a million rows (rows per CPU-second of the process).
+// velor-cli stats and sort over a million rows of each file form (rows per CPU-second of
+// the process).
 #include "BenchSession.h"
 #include "RecordFileWriter.h"
 #include "RecordTable.h"
@@ -9,6 +10,7 @@
 #include "THistogramView.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -171,12 +173,12 @@ double childCpuSeconds() {
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// velor-cli stats over a text record file of a million rows.
-void BM_CliStatsMillionRows(benchmark::State& state) {
-    app();
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("million.txt"));
-    {
+// A million session rows saved by the program's writer in the form the name's extension
+// selects, made once per form.
+QString millionRowFile(const char* extension) {
+    static QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("million.") + QLatin1String(extension));
+    if (!QFileInfo::exists(file)) {
         const std::vector<RecordValues> rows = sessionRows(1000000);
         RecordTable table;
         for (const RecordValues& r : rows) {
@@ -184,14 +186,31 @@ void BM_CliStatsMillionRows(benchmark::State& state) {
         }
         saveRecordFile(table, file);
     }
+    return file;
+}
+
+// The program measured: velor-cli as built, or the one VELOR_CLI names (another build, to
+// compare with).
+QString cliProgram() {
+    const QString named = qEnvironmentVariable("VELOR_CLI");
+    return named.isEmpty() ? QStringLiteral(VELOR_CLI) : named;
+}
+
+// A velor-cli command over a million-row file of each form: rows per CPU-second of the
+// process (its user and system time, start-up included).
+void runCliOverMillionRows(benchmark::State& state, const char* extension,
+                           const QStringList& command) {
+    app();
+    const QString file = millionRowFile(extension);
     double cpu = 0;
     for (auto _ : state) {
         const double before = childCpuSeconds();
         QProcess p;
-        p.start(QStringLiteral(VELOR_CLI), {QStringLiteral("stats"), file});
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(cliProgram(), QStringList{command.front(), file} + command.mid(1));
         p.waitForFinished(600000);
-        if (p.exitCode() != 0) {
-            state.SkipWithError("velor-cli stats failed");
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            state.SkipWithError("velor-cli failed");
             break;
         }
         cpu += childCpuSeconds() - before;
@@ -200,7 +219,22 @@ void BM_CliStatsMillionRows(benchmark::State& state) {
         benchmark::Counter(1e6 * static_cast<double>(state.iterations()) / cpu);
     state.counters["cpu_s"] = cpu / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_CliStatsMillionRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// velor-cli stats (target: at least a million rows per CPU-second in every form).
+void BM_CliStatsMillionRows(benchmark::State& state, const char* extension) {
+    runCliOverMillionRows(state, extension, {QStringLiteral("stats")});
+}
+BENCHMARK_CAPTURE(BM_CliStatsMillionRows, txt, "txt")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_CliStatsMillionRows, xls, "xls")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_CliStatsMillionRows, xml, "xml")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// velor-cli sort, which reads its file the same way.
+void BM_CliSortMillionRows(benchmark::State& state, const char* extension) {
+    runCliOverMillionRows(state, extension,
+                          {QStringLiteral("sort"), QStringLiteral("--nominal"), QStringLiteral("100nF")});
+}
+BENCHMARK_CAPTURE(BM_CliSortMillionRows, txt, "txt")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_CliSortMillionRows, xml, "xml")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

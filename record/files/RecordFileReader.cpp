@@ -4,6 +4,7 @@
 #include "RecordByteSource.h"
 #include "RecordFileName.h"
 #include "RecordFileWriter.h"
+#include "RecordRowSink.h"
 #include "RecordTable.h"
 #include "RecordXmlFastPath.h"
 #include "RecordXmlGuard.h"
@@ -53,20 +54,9 @@ template <typename View> bool parseWholeNumber(View text, std::int32_t* value) {
     return true;
 }
 
-// Keeps the table's batch open for the whole read, so that the grid learns of the new rows
-// once, at the end, whatever way the read ends.
-class AppendBatch {
-public:
-    explicit AppendBatch(RecordTable* table) : m_table(table) { m_table->beginAppendBatch(); }
-    ~AppendBatch() { m_table->endAppendBatch(); }
-    AppendBatch(const AppendBatch&) = delete;
-    AppendBatch& operator=(const AppendBatch&) = delete;
-
-private:
-    RecordTable* m_table;
-};
-
-// The 8-bit text of a piece of a text file.
+// The 8-bit text of a piece of a text file. Bytes that are no character in the encoding
+// become U+FFFD; so do U+FFFE and U+FFFF, which no XML file can hold: a row read from
+// text must survive being saved as an XML packet and opened again.
 class PieceDecoder {
 public:
     explicit PieceDecoder(QStringConverter::Encoding encoding) : m_encoding(encoding) {}
@@ -76,6 +66,11 @@ public:
             if (static_cast<unsigned char>(c) >= 128) {
                 QStringDecoder decoder(m_encoding);
                 *text = decoder(piece);
+                for (QChar& ch : *text) {
+                    if (ch.unicode() >= 0xFFFE) {
+                        ch = QChar::ReplacementCharacter;
+                    }
+                }
                 return true;
             }
         }
@@ -127,8 +122,8 @@ class TextReader {
 public:
     static constexpr int keptPieceBytes = 96;
 
-    TextReader(RecordTable* table, QStringConverter::Encoding encoding)
-        : m_table(table), m_decode(encoding), m_ids(table) {}
+    TextReader(RecordRowSink* sink, QStringConverter::Encoding encoding)
+        : m_sink(sink), m_decode(encoding), m_ids(sink), m_keepsTime(sink->keepsTime()) {}
 
     // False when a line fails; *ended when a NUL byte ended the text.
     bool feed(QByteArrayView chunk, bool* ended) {
@@ -230,24 +225,25 @@ private:
         if (!row.hasNumber) {
             return false;
         }
-        if (m_piece >= 1) {
+        if (m_piece >= 1 && m_keepsTime) {
             row.time = RecordTable::packTimeBytes(piece(1));
             if (row.time == 0) {
                 QString time;
                 m_decode(piece(1), &time);
-                row.time = m_table->encodeTime(time);
+                row.time = m_sink->encodeTime(time);
             }
         }
         for (int i = 2; i <= m_piece; ++i) {
             m_ids.id(i, piece(i), m_decode, &row.texts[static_cast<std::size_t>(i - 2)]);
         }
-        m_table->appendEncoded(row);
+        m_sink->append(row);
         return true;
     }
 
-    RecordTable* m_table;
+    RecordRowSink* m_sink;
     PieceDecoder m_decode;
     RawTextIds m_ids;
+    bool m_keepsTime;
     bool m_header = true;
     bool m_afterCr = false;
     bool m_anyByte = false;
@@ -306,7 +302,7 @@ bool readPacketMetadata(QXmlStreamReader* xml, std::vector<PacketField>* fields)
 
 // One ROW of the packet copied by field position into a new row of the table.
 bool readPacketRow(const QXmlStreamAttributes& attributes, const std::vector<PacketField>& fields,
-                   bool mappedControls, RecordTable* table) {
+                   bool mappedControls, RecordRowSink* sink) {
     if (fields.size() > static_cast<std::size_t>(recordFieldCount)) {
         return false;
     }
@@ -338,20 +334,23 @@ bool readPacketRow(const QXmlStreamAttributes& attributes, const std::vector<Pac
             row.number = number;
             continue;
         }
+        if (f == aTime && !sink->keepsTime()) {
+            continue;
+        }
         const QString text = field.integer ? QString::number(number)
                              : mappedControls ? RecordXmlGuard::restoreControls(value)
                                               : value.toString();
         if (f == aTime) {
-            row.time = table->encodeTime(text);
+            row.time = sink->encodeTime(text);
         } else {
-            row.texts[f - 2] = table->internText(text);
+            row.texts[f - 2] = sink->internText(text);
         }
     }
-    table->appendEncoded(row);
+    sink->append(row);
     return true;
 }
 
-bool readPacket(QXmlStreamReader* xml, bool mappedControls, RecordTable* table) {
+bool readPacket(QXmlStreamReader* xml, bool mappedControls, RecordRowSink* sink) {
     if (!xml->readNextStartElement() || xml->name() != u"DATAPACKET") {
         return false;
     }
@@ -368,7 +367,7 @@ bool readPacket(QXmlStreamReader* xml, bool mappedControls, RecordTable* table) 
             haveRows = true;
             while (xml->readNextStartElement()) {
                 if (xml->name() == u"ROW" &&
-                    !readPacketRow(xml->attributes(), fields, mappedControls, table)) {
+                    !readPacketRow(xml->attributes(), fields, mappedControls, sink)) {
                     return false;
                 }
                 xml->skipCurrentElement();
@@ -429,9 +428,9 @@ private:
     bool m_cancelled = false;
 };
 
-bool readText(RecordByteSource* source, RecordTable* table, QStringConverter::Encoding encoding,
+bool readText(RecordByteSource* source, RecordRowSink* sink, QStringConverter::Encoding encoding,
               RecordReadStats* stats) {
-    TextReader reader(table, encoding);
+    TextReader reader(sink, encoding);
     // The reader holds one line of cut pieces, whatever the file's lines are.
     stats->peakHeld = std::max<qint64>(stats->peakHeld, sizeof(TextReader));
     bool ended = false;
@@ -516,22 +515,22 @@ private:
     bool m_end = false;
 };
 
-bool readXmlGeneral(RecordByteSource* source, RecordTable* table,
+bool readXmlGeneral(RecordByteSource* source, RecordRowSink* sink,
                     QStringConverter::Encoding encoding, RecordReadStats* stats) {
     GuardedXmlDevice input(source, encoding, stats);
     QXmlStreamReader xml(&input);
-    return readPacket(&xml, input.guard().mapsControls(), table) && !input.guard().failed();
+    return readPacket(&xml, input.guard().mapsControls(), sink) && !input.guard().failed();
 }
 
-bool readXml(CountedSource* source, RecordTable* table, QStringConverter::Encoding encoding,
+bool readXml(CountedSource* source, RecordRowSink* sink, QStringConverter::Encoding encoding,
              RecordReadStats* stats, bool fastPath) {
     stats->passes = 1;
     if (fastPath && isUtf8(encoding)) {
-        const int before = table->rowCount();
-        if (readOwnRecordXml(source, table, &stats->peakHeld)) {
+        const int before = sink->rowCount();
+        if (readOwnRecordXml(source, sink, &stats->peakHeld)) {
             return true;
         }
-        table->discardBatchRowsFrom(before);
+        sink->discardRowsFrom(before);
         if (source->cancelled() || source->status() != RecordByteSource::Status::Ok) {
             return false;
         }
@@ -540,18 +539,17 @@ bool readXml(CountedSource* source, RecordTable* table, QStringConverter::Encodi
         }
         stats->passes = 2;
     }
-    return readXmlGeneral(source, table, encoding, stats);
+    return readXmlGeneral(source, sink, encoding, stats);
 }
 
-RecordLoadResult readSource(RecordByteSource* raw, RecordFileFormat format, RecordTable* table,
+RecordLoadResult readSource(RecordByteSource* raw, RecordFileFormat format, RecordRowSink* sink,
                             const RecordReadOptions& options, bool fastPath = true) {
     RecordLoadResult result;
-    AppendBatch batch(table);
-    const int before = table->rowCount();
+    const int before = sink->rowCount();
     CountedSource source(raw, options.progress, &result.stats);
     const bool read = format == RecordFileFormat::Xml
-                          ? readXml(&source, table, options.encoding, &result.stats, fastPath)
-                          : readText(&source, table, options.encoding, &result.stats);
+                          ? readXml(&source, sink, options.encoding, &result.stats, fastPath)
+                          : readText(&source, sink, options.encoding, &result.stats);
     using Outcome = RecordLoadResult::Outcome;
     if (source.cancelled()) {
         result.outcome = Outcome::Cancelled;
@@ -564,15 +562,19 @@ RecordLoadResult readSource(RecordByteSource* raw, RecordFileFormat format, Reco
         result.outcome = read ? Outcome::Loaded : Outcome::Damaged;
     }
     if (!result.keepsRows()) {
-        table->discardBatchRowsFrom(before);
+        sink->discardRowsFrom(before);
     }
     return result;
 }
 
-} // namespace
+RecordLoadResult readSource(RecordByteSource* raw, RecordFileFormat format, RecordTable* table,
+                            const RecordReadOptions& options, bool fastPath = true) {
+    RecordTableSink sink(table);
+    return readSource(raw, format, &sink, options, fastPath);
+}
 
-RecordLoadResult readRecordFile(const QString& fileName, RecordTable* table,
-                                const RecordReadOptions& options) {
+template <typename Rows>
+RecordLoadResult readFile(const QString& fileName, Rows* rows, const RecordReadOptions& options) {
     RecordFileSource source(fileName, options.chunkSize);
     RecordLoadResult result;
     switch (source.status()) {
@@ -587,13 +589,31 @@ RecordLoadResult readRecordFile(const QString& fileName, RecordTable* table,
         return result;
     }
     source.setAfterChunk(options.afterChunk);
-    return readSource(&source, recordFileFormat(fileName), table, options);
+    return readSource(&source, recordFileFormat(fileName), rows, options);
+}
+
+} // namespace
+
+RecordLoadResult readRecordFile(const QString& fileName, RecordTable* table,
+                                const RecordReadOptions& options) {
+    return readFile(fileName, table, options);
+}
+
+RecordLoadResult readRecordFile(const QString& fileName, RecordRowSink* sink,
+                                const RecordReadOptions& options) {
+    return readFile(fileName, sink, options);
 }
 
 RecordLoadResult readRecordBytes(QByteArrayView bytes, RecordFileFormat format,
                                  RecordTable* table, const RecordReadOptions& options) {
     RecordMemorySource source(bytes, options.chunkSize);
     return readSource(&source, format, table, options);
+}
+
+RecordLoadResult readRecordBytes(QByteArrayView bytes, RecordFileFormat format,
+                                 RecordRowSink* sink, const RecordReadOptions& options) {
+    RecordMemorySource source(bytes, options.chunkSize);
+    return readSource(&source, format, sink, options);
 }
 
 bool readRecordText(QByteArrayView bytes, RecordTable* table, QStringConverter::Encoding encoding) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class RecordRowSink;
 class RecordTable;
 struct RecordFileProgress;
 
@@ -70,6 +71,12 @@ RecordLoadResult readRecordFile(const QString& fileName, RecordTable* table,
 // The same for bytes in memory, handed to the reader in chunks of options.chunkSize.
 RecordLoadResult readRecordBytes(QByteArrayView bytes, RecordFileFormat format,
                                  RecordTable* table, const RecordReadOptions& options = {});
+// The same into any sink of rows (a table's, or a stream that keeps no rows): the rows it
+// takes are those the table would; when the result keeps no rows, it has dropped them.
+RecordLoadResult readRecordFile(const QString& fileName, RecordRowSink* sink,
+                                const RecordReadOptions& options = {});
+RecordLoadResult readRecordBytes(QByteArrayView bytes, RecordFileFormat format,
+                                 RecordRowSink* sink, const RecordReadOptions& options = {});
 
 // The forms of the above that only tell whether the whole file was read.
 bool readRecordText(QByteArrayView bytes, RecordTable* table,

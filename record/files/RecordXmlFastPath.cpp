@@ -3,6 +3,7 @@
 #include "RawTextIds.h"
 #include "RecordByteSource.h"
 #include "RecordFileWriter.h"
+#include "RecordRowSink.h"
 #include "RecordTable.h"
 
 #include <QStringDecoder>
@@ -148,25 +149,34 @@ bool parseNumber(QByteArrayView value, std::int32_t* number) {
     return true;
 }
 
-// A time stamp's stored code; nullText when the value is not in the writer's form.
-std::uint64_t timeCode(QByteArrayView value, RecordTable* table) {
-    // The common case, a stamp of plain characters, packs without building a string.
+// A time stamp's stored code into *code (left alone when the sink keeps no stamps); false
+// when the value is not in the writer's form.
+bool timeCode(QByteArrayView value, RecordRowSink* sink, std::uint64_t* code) {
+    // The common case, a stamp of plain characters, packs without building a string (and
+    // is always in the writer's form).
     const bool plain = std::all_of(value.begin(), value.end(), [](char c) {
         return c >= 0x20 && c < 0x7F && c != '&' && c != '<';
     });
+    if (plain && !sink->keepsTime()) {
+        return true;
+    }
     if (plain) {
         if (const std::uint64_t packed = RecordTable::packTimeBytes(value)) {
-            return packed;
+            *code = packed;
+            return true;
         }
     }
     QString text;
     if (!unescape(value, &text)) {
-        return RecordTable::nullText;
+        return false;
     }
-    return table->encodeTime(text); // never null: an empty stamp is the empty text
+    if (sink->keepsTime()) {
+        *code = sink->encodeTime(text);
+    }
+    return true;
 }
 
-bool readRow(Scanner* in, RawTextIds* ids, RecordTable* table) {
+bool readRow(Scanner* in, RawTextIds* ids, RecordRowSink* sink) {
     RecordTable::EncodedRow row;
     unsigned seen = 0;
     int expected = 0;
@@ -187,8 +197,7 @@ bool readRow(Scanner* in, RawTextIds* ids, RecordTable* table) {
             }
             row.hasNumber = true;
         } else if (field == aTime) {
-            row.time = timeCode(value, table);
-            if (row.time == RecordTable::nullText) {
+            if (!timeCode(value, sink, &row.time)) {
                 return false;
             }
         } else if (!ids->id(field, value, unescape,
@@ -196,7 +205,7 @@ bool readRow(Scanner* in, RawTextIds* ids, RecordTable* table) {
             return false;
         }
     }
-    table->appendEncoded(row);
+    sink->append(row);
     return true;
 }
 
@@ -265,7 +274,7 @@ constexpr qsizetype longestRow = 4096;
 
 } // namespace
 
-bool readOwnRecordXml(RecordByteSource* source, RecordTable* table, qint64* peakHeld) {
+bool readOwnRecordXml(RecordByteSource* source, RecordRowSink* sink, qint64* peakHeld) {
     Window in(source, peakHeld);
     const QByteArray& head = recordXmlHead();
     const QByteArrayView paramsStart("<PARAMS");
@@ -292,7 +301,7 @@ bool readOwnRecordXml(RecordByteSource* source, RecordTable* table, qint64* peak
         return false;
     }
     in.consume(rowsStart.size());
-    RawTextIds ids(table);
+    RawTextIds ids(sink);
     while (true) {
         in.need(rowsEnd.size());
         QByteArrayView v = in.view();
@@ -313,7 +322,7 @@ bool readOwnRecordXml(RecordByteSource* source, RecordTable* table, qint64* peak
             end = v.indexOf('>', rowStart.size());
         }
         Scanner row(v.sliced(rowStart.size(), end + 1 - rowStart.size()));
-        if (v[end - 1] != '/' || !readRow(&row, &ids, table)) {
+        if (v[end - 1] != '/' || !readRow(&row, &ids, sink)) {
             return false;
         }
         in.consume(end + 1);
@@ -323,5 +332,6 @@ bool readOwnRecordXml(RecordByteSource* source, RecordTable* table, qint64* peak
 bool readOwnRecordXml(QByteArrayView bytes, RecordTable* table) {
     RecordMemorySource source(bytes, 256 * 1024);
     qint64 held = 0;
-    return readOwnRecordXml(&source, table, &held);
+    RecordTableSink sink(table);
+    return readOwnRecordXml(&source, &sink, &held);
 }

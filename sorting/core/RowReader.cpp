@@ -2,9 +2,8 @@
 
 #include "BaseUnit.h"
 
-#include <array>
-#include <charconv>
-#include <cstdio>
+#include <algorithm>
+
 
 const RowReader::Unit& RowReader::unit(QStringView text) {
     if (m_last < m_units.size() && m_units[m_last].text == text) {
@@ -45,37 +44,9 @@ std::optional<double> RowReader::value(QStringView valueText, QStringView unitTe
     if (!u.known) {
         return std::nullopt;
     }
-    // The form baseUnitValue reads: an optional sign, digits, at most one separator
-    // ("." or ","), also last; the unit's power of ten applied by the conversion itself.
-    std::array<char, 48> buf{};
-    int len = 0;
-    bool digit = false;
-    bool separator = false;
-    for (qsizetype i = 0; i < valueText.size(); ++i) {
-        const char16_t c = valueText.at(i).unicode();
-        if (c >= u'0' && c <= u'9') {
-            buf[len++] = static_cast<char>(c);
-            digit = true;
-        } else if ((c == u'.' || c == u',') && !separator) {
-            buf[len++] = '.';
-            separator = true;
-        } else if (i == 0 && c == u'-') {
-            buf[len++] = '-';
-        } else if (i == 0 && c == u'+') {
-            continue;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (!digit) {
-        return std::nullopt;
-    }
-    if (u.exponent != 0) {
-        len += std::snprintf(buf.data() + len, buf.size() - len, "e%d", u.exponent);
-    }
-    double v = 0;
-    const auto [end, ec] = std::from_chars(buf.data(), buf.data() + len, v);
-    if (ec != std::errc() || end != buf.data() + len) {
+    // As baseUnitValue reads it, the unit's power of ten applied in decimal.
+    const std::optional<double> v = readDecimalText(valueText, u.exponent);
+    if (!v) {
         return std::nullopt;
     }
     *baseUnit = &u.base;
@@ -89,5 +60,43 @@ ReadRow RowReader::read(const SortRow& row) {
     r.primary = value(row.primaryValue, row.primaryUnit, &r.primaryUnit);
     r.secondaryMode = row.secondaryMode;
     r.secondary = value(row.secondaryValue, row.secondaryUnit, &r.secondaryUnit);
+    return r;
+}
+
+std::optional<double> RowReader::storedValue(const RecordTable& pool, RecordTable::TextId value,
+                                             RecordTable::TextId unitId,
+                                             const QString** baseUnit) {
+    if (value == RecordTable::nullText) {
+        return std::nullopt;
+    }
+    if (value >= m_memo.size()) {
+        m_memo.resize(std::max<std::size_t>(value + 1, m_memo.size() * 2));
+    }
+    Memo& m = m_memo[value];
+    if (!m.filled || m.unit != unitId) {
+        m.filled = true;
+        m.unit = unitId;
+        m.baseUnit = nullptr;
+        const QStringView unitText =
+            unitId == RecordTable::nullText ? QStringView() : QStringView(pool.poolText(unitId));
+        m.value = this->value(pool.poolText(value), unitText, &m.baseUnit);
+    }
+    if (m.value) {
+        *baseUnit = m.baseUnit;
+    }
+    return m.value;
+}
+
+ReadRow RowReader::read(const RecordTable& pool, const RecordTable::EncodedRow& row) {
+    const SortRow texts = sortRowOf(pool, row);
+    const auto id = [&](RecordField field) {
+        return row.texts[static_cast<std::size_t>(field - aMMode)];
+    };
+    ReadRow r;
+    r.number = texts.number;
+    r.primaryMode = texts.primaryMode;
+    r.primary = storedValue(pool, id(aMValue), id(aMUnit), &r.primaryUnit);
+    r.secondaryMode = texts.secondaryMode;
+    r.secondary = storedValue(pool, id(aSValue), id(aSUnit), &r.secondaryUnit);
     return r;
 }

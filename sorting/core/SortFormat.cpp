@@ -11,27 +11,26 @@ QString formatQuantity(double value, const QString& baseUnit, int digits) {
         const QString n = QString::number(value, 'g', digits);
         return baseUnit.isEmpty() ? n : n + u' ' + baseUnit;
     }
-    static const struct {
-        int exponent;
+    struct Prefix {
         const char* prefix;
-    } prefixes[] = {{-12, "p"}, {-9, "n"}, {-6, "u"}, {-3, "m"}, {0, ""}, {3, "k"}, {6, "M"}};
-    int chosen = 0;
+        double scale; // its power of ten, worked out once (a part list formats thousands)
+    };
+    static const Prefix prefixes[] = {
+        {"p", std::pow(10.0, -12)}, {"n", std::pow(10.0, -9)}, {"u", std::pow(10.0, -6)},
+        {"m", std::pow(10.0, -3)},  {"", std::pow(10.0, 0)},   {"k", std::pow(10.0, 3)},
+        {"M", std::pow(10.0, 6)}};
+    const Prefix* chosen = &prefixes[4];
     const double magnitude = std::abs(value);
     if (magnitude > 0) {
-        chosen = prefixes[0].exponent;
-        for (const auto& p : prefixes) {
-            if (magnitude >= std::pow(10.0, p.exponent) * (1 - 1e-12)) {
-                chosen = p.exponent;
+        chosen = &prefixes[0];
+        for (const Prefix& p : prefixes) {
+            if (magnitude >= p.scale * (1 - 1e-12)) {
+                chosen = &p;
             }
         }
     }
-    const char* prefix = "";
-    for (const auto& p : prefixes) {
-        if (p.exponent == chosen) {
-            prefix = p.prefix;
-        }
-    }
-    const double mantissa = value / std::pow(10.0, chosen);
+    const char* prefix = chosen->prefix;
+    const double mantissa = value / chosen->scale;
     const int integerDigits = std::abs(mantissa) >= 100 ? 3 : std::abs(mantissa) >= 10 ? 2 : 1;
     const int decimals = std::max(0, digits - integerDigits);
     return QString::number(mantissa, 'f', decimals) + u' ' + QLatin1String(prefix) + baseUnit;

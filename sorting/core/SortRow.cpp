@@ -4,9 +4,12 @@
 
 namespace {
 
+QStringView pooled(const RecordTable& pool, RecordTable::TextId id) {
+    return id == RecordTable::nullText ? QStringView() : QStringView(pool.poolText(id));
+}
+
 QStringView pooled(const RecordTable& table, int row, RecordField field) {
-    const RecordTable::TextId id = table.textId(row, field);
-    return id == RecordTable::nullText ? QStringView() : QStringView(table.poolText(id));
+    return pooled(table, table.textId(row, field));
 }
 
 } // namespace
@@ -20,5 +23,20 @@ SortRow sortRowOf(const RecordTable& table, int row) {
     r.secondaryMode = pooled(table, row, RecordField::aSMode);
     r.secondaryValue = pooled(table, row, RecordField::aSValue);
     r.secondaryUnit = pooled(table, row, RecordField::aSUnit);
+    return r;
+}
+
+SortRow sortRowOf(const RecordTable& pool, const RecordTable::EncodedRow& row) {
+    const auto text = [&](RecordField field) {
+        return pooled(pool, row.texts[static_cast<std::size_t>(field - aMMode)]);
+    };
+    SortRow r;
+    r.number = row.hasNumber ? row.number : 0;
+    r.primaryMode = text(RecordField::aMMode);
+    r.primaryValue = text(RecordField::aMValue);
+    r.primaryUnit = text(RecordField::aMUnit);
+    r.secondaryMode = text(RecordField::aSMode);
+    r.secondaryValue = text(RecordField::aSValue);
+    r.secondaryUnit = text(RecordField::aSUnit);
     return r;
 }

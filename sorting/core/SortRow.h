@@ -1,10 +1,10 @@
 #pragma once
 
+#include "RecordTable.h"
+
 #include <QStringView>
 
 #include <cstdint>
-
-class RecordTable;
 
 // The texts of one record row that statistics and sorting read: the mode, value and unit
 // of both displays as the row stores them ("Cs", "100.23", "nF"; "D", "0.005", "").
@@ -21,3 +21,5 @@ struct SortRow {
 // Row `row` of the table as a SortRow; its views point into the table's text pool and
 // stay valid while the table holds its texts (until it is cleared).
 SortRow sortRowOf(const RecordTable& table, int row);
+// A row in the table's stored form as a SortRow; its text ids index the pool.
+SortRow sortRowOf(const RecordTable& pool, const RecordTable::EncodedRow& row);

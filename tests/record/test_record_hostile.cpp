@@ -314,4 +314,28 @@ TEST(HostileFiles, ControlBytesComeBackThroughEveryReader) {
     }
 }
 
+// U+FFFE and U+FFFF are read from a text file as U+FFFD, as bytes that are no character
+// are: the rows survive being saved as an XML packet and opened again, all of them.
+TEST(HostileFiles, NoncharactersOfATextFileSurviveSavingAsXml) {
+    QByteArray text = textRows(3);
+    text.replace("2\t2011-05-23 17:04:09\tCs", "2\t2011-05-23 17:04:09\tC\xEF\xBF\xBEs");
+    text.replace("3\t2011-05-23 17:04:09\tCs\t123.45\tnF", "3\t2011-05-23 17:04:09\tCs\t123.45\t\xEF\xBF\xBF\xFFnF");
+    RecordTable table(QStringConverter::Utf8);
+    ASSERT_TRUE(readRecordText(text, &table, QStringConverter::Utf8));
+    QStringList expected = numberedRows(3);
+    expected[1].replace(QStringLiteral("|Cs|"), QStringLiteral("|C\uFFFDs|"));
+    expected[2].replace(QStringLiteral("|nF|"), QStringLiteral("|\uFFFD\uFFFDnF|"));
+    EXPECT_EQ(allRows(table), expected);
+
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(writeRecordXml(table, &out, QStringConverter::Utf8));
+    RecordTable fast(QStringConverter::Utf8);
+    RecordTable general(QStringConverter::Utf8);
+    EXPECT_TRUE(readRecordXml(out.data(), &fast, QStringConverter::Utf8));
+    EXPECT_TRUE(readRecordXmlGeneral(out.data(), &general, QStringConverter::Utf8));
+    EXPECT_EQ(allRows(fast), expected);
+    EXPECT_EQ(allRows(general), expected);
+}
+
 } // namespace

@@ -19,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -314,6 +315,88 @@ TEST(CliLiveSorting, RecordSortsEveryCapturedPartAsItsSimulatedValueSays) {
         EXPECT_EQ(count, perBin[bin]) << bin.toStdString();
     }
     EXPECT_EQ(reported.size(), 5u);
+}
+
+// The live parts in each of their forms are those `velor-cli sort` finds in the rows the
+// same recording saved: JSON objects equal to the entries of its "parts", CSV lines equal
+// to its CSV; the lot report is written at the end.
+TEST(CliLiveSorting, RecordPrintsThePartsAsSortDoesInEachForm) {
+    struct Case {
+        const char* form;
+        bool pdf;
+    };
+    const Case cases[] = {{"json", true}, {"csv", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        QTemporaryDir dir;
+        const QString rows = dir.filePath("rows.txt");
+        const QString report = dir.filePath("lot.pdf");
+        QStringList args = {"record", "--parts", "100nF:5%:seed=5:period=40", "--frames", "160",
+                            "--nominal", "100nF", "--tolerance", "1,2,5", "--secondary-max",
+                            "0.008", "--parts-format", c.form, "-o", rows,
+                            "--decimal-separator", "."};
+        if (c.pdf) {
+            args << "--pdf" << report;
+        }
+        const CliRun r = cli(args, QProcessEnvironment::systemEnvironment(), 120000);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const CliRun sort = cli({"sort", rows, "--nominal", "100nF", "--tolerance", "1,2,5",
+                                 "--secondary-max", "0.008", "--format",
+                                 c.pdf ? "json" : "csv"});
+        ASSERT_EQ(sort.exitCode, 0) << sort.err.toStdString();
+        // The part lines among the rows (which are tab-separated).
+        QList<QByteArray> live;
+        for (const QByteArray& line : r.out.split('\n')) {
+            if (!line.isEmpty() && !line.contains('\t')) {
+                live << line;
+            }
+        }
+        if (c.pdf) {
+            const QJsonArray parts = QJsonDocument::fromJson(sort.out).object()["parts"].toArray();
+            ASSERT_GE(parts.size(), 3);
+            ASSERT_EQ(live.size(), parts.size() + 1); // the parts, then the bins
+            for (qsizetype i = 0; i < parts.size(); ++i) {
+                EXPECT_EQ(QJsonDocument::fromJson(live[i]).object(), parts[i].toObject())
+                    << live[i].toStdString();
+            }
+            const QJsonObject end = QJsonDocument::fromJson(live.back()).object();
+            EXPECT_EQ(end["bins"], QJsonDocument::fromJson(sort.out).object()["bins"]);
+            EXPECT_EQ(end["unsettled"], QJsonDocument::fromJson(sort.out).object()["unsettled"]);
+            QFile pdf(report);
+            ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(pdf.read(5) == "%PDF-");
+        } else {
+            ASSERT_GE(live.size(), 4);
+            EXPECT_EQ(live.join('\n') + '\n', sort.out);
+            EXPECT_FALSE(QFile::exists(report));
+        }
+    }
+}
+
+// The options of the parts' form and report need sorting and a form that exists; a report
+// that cannot be written is said at the start, not after the recording.
+TEST(CliLiveSorting, PartsFormAndReportOptionsAreChecked) {
+    const std::pair<QStringList, const char*> usage[] = {
+        {{"--parts-format", "json"}, "give --nominal"},
+        {{"--pdf", "lot.pdf"}, "give --nominal"},
+        {{"--nominal", "100nF", "--parts-format", "xml"}, "text, json or csv"},
+        {{"--nominal", "100nF", "--pdf="}, "--pdf needs a file name"},
+    };
+    const auto record = [](const QStringList& args) {
+        return cli(QStringList{"record", "--sim", "--frames", "5"} + args);
+    };
+    for (const auto& [args, says] : usage) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const CliRun r = record(args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.contains(says)) << r.err.toStdString();
+        EXPECT_EQ(r.err.count(u'\n'), 1) << r.err.toStdString();
+    }
+    const CliRun unwritable = record({"--nominal", "100nF", "--pdf", "/no/such/folder/lot.pdf"});
+    EXPECT_EQ(unwritable.exitCode, 1);
+    EXPECT_EQ(unwritable.err, "velor-cli: cannot write /no/such/folder/lot.pdf: no writable "
+                              "folder /no/such/folder\n");
+    EXPECT_TRUE(unwritable.out.isEmpty());
 }
 
 // The parts simulator's plan, and parts that show their nominal on the display as the
