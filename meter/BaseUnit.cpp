@@ -214,7 +214,7 @@ std::optional<double> baseUnitValue(QStringView valueText, QStringView recordUni
 }
 
 std::optional<double> scaledRecordValue(QStringView valueText, int exponent) {
-    return decimalValue(valueText, exponent);
+    return readDecimalText(valueText, exponent);
 }
 
 QString recordValueStatus(QStringView valueText) {
