@@ -121,7 +121,9 @@ TEST_F(LinkSim, WhatArrivesDuringAPauseIsDiscardedWhenReadingResumes) {
     const auto send = [this](std::uint8_t mark) {
         const std::uint8_t piece[4] = {mark, mark, mark, mark};
         ASSERT_EQ(sim.feedBytes("SIM0001", piece, sizeof piece), 0);
-        ASSERT_TRUE(sim.advanceDrained("SIM0001", 20));
+        // 50 ms of line time: the four marks, and a whole frame that may still be ahead
+        // of them (at 9600 baud a byte takes about 1 ms).
+        ASSERT_TRUE(sim.advanceDrained("SIM0001", 50));
     };
     // What the meter model sent before it was silenced (a busy machine may let a frame
     // through first) arrives ahead of the marks; only what follows them counts.
@@ -130,7 +132,13 @@ TEST_F(LinkSim, WhatArrivesDuringAPauseIsDiscardedWhenReadingResumes) {
         return b.size() >= tail.size() && std::equal(tail.rbegin(), tail.rend(), b.rbegin());
     };
     send(0xA1);
-    ASSERT_TRUE(pumpUntil([&] { return endsWith({0xA1, 0xA1, 0xA1, 0xA1}); }));
+    ASSERT_TRUE(pumpUntil([&] { return endsWith({0xA1, 0xA1, 0xA1, 0xA1}); }))
+        << "received " << t->probe.bytes.size() << " bytes, ending "
+        << QByteArray(reinterpret_cast<const char*>(t->probe.bytes.data()) +
+                          (t->probe.bytes.size() > 24 ? t->probe.bytes.size() - 24 : 0),
+                      static_cast<qsizetype>(std::min<std::size_t>(t->probe.bytes.size(), 24)))
+               .toHex(' ')
+               .toStdString();
     const std::size_t before = t->probe.bytes.size();
     t->link->setReadPause(true);
     pumpFor(30); // a poll under way when the pause came ends normally
