@@ -367,24 +367,8 @@ char* writeBaseNumber(char* out, QStringView valueText, int exponent) {
     for (; i < size && t[i] == u'0'; ++i) {
         anyDigit = true; // leading zeros
     }
-    for (; i < size; ++i) {
-        const unsigned d = t[i].unicode() - 0x30U;
-        if (d > 9) {
-            break;
-        }
-        anyDigit = true;
-        exact = exact && n < 15;
-        if (exact) {
-            digits[n++] = static_cast<char>('0' + d);
-            ++point;
-        }
-    }
-    if (i < size && (t[i] == u'.' || t[i] == u',')) {
-        ++i;
-        for (; n == 0 && i < size && t[i] == u'0'; ++i) {
-            anyDigit = true;
-            --point; // a leading zero after the separator
-        }
+    // The digits from i on; those before the separator move the point.
+    const auto takeDigits = [&](int pointStep) {
         for (; i < size; ++i) {
             const unsigned d = t[i].unicode() - 0x30U;
             if (d > 9) {
@@ -394,8 +378,18 @@ char* writeBaseNumber(char* out, QStringView valueText, int exponent) {
             exact = exact && n < 15;
             if (exact) {
                 digits[n++] = static_cast<char>('0' + d);
+                point += pointStep;
             }
         }
+    };
+    takeDigits(1);
+    if (i < size && (t[i] == u'.' || t[i] == u',')) {
+        ++i;
+        for (; n == 0 && i < size && t[i] == u'0'; ++i) {
+            anyDigit = true;
+            --point; // a leading zero after the separator
+        }
+        takeDigits(0);
     }
     if (i < size) {
         return nullptr;
