@@ -213,10 +213,6 @@ std::optional<double> baseUnitValue(QStringView valueText, QStringView recordUni
     return readDecimalText(valueText, exponent);
 }
 
-std::optional<double> scaledRecordValue(QStringView valueText, int exponent) {
-    return readDecimalText(valueText, exponent);
-}
-
 QString recordValueStatus(QStringView valueText) {
     if (valueText.isEmpty() || readRecordValue(valueText)) {
         return {};

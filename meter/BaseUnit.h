@@ -40,10 +40,6 @@ std::optional<double> readRecordValue(QStringView text);
 // that "2201" "uF" gives exactly the double nearest to 0.002201.
 std::optional<double> baseUnitValue(QStringView valueText, QStringView recordUnit);
 
-// The value text times ten to the exponent (a unit's power, see baseUnitName), the same
-// number baseUnitValue gives.
-std::optional<double> scaledRecordValue(QStringView valueText, int exponent);
-
 // The status word a value text stands for ("OL", "OPEN", "-", …); empty for a number or
 // a blank display.
 QString recordValueStatus(QStringView valueText);

@@ -401,7 +401,7 @@ char* writeBaseNumber(char* out, QStringView valueText, int exponent) {
         --n;
     }
     if (!exact || n == 0) { // zero (with its sign), and texts too long for the short way
-        const std::optional<double> value = scaledRecordValue(valueText, exponent);
+        const std::optional<double> value = readDecimalText(valueText, exponent);
         if (!value) {
             return nullptr;
         }
